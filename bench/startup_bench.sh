@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Cold start of a sub-process of Kovrel (`--type=utility`, which returns at once) against
+# the floor that Wine itself sets (`wine cmd /c exit`), measured in the same run.
+# Usage: bench/startup_bench.sh [runs]   (after ./tools/setup.sh)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${KOVREL_BUILD_DIR:-$root/build}"
+runs="${1:-15}"
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+exe="$build/tests/kovrel/Kovrel.exe"
+[ -x "$exe" ] || { echo "build Kovrel first: ./tools/setup.sh" >&2; exit 1; }
+"$root/tools/wine-run.sh" cmd /c exit >/dev/null 2>&1  # prefix exists, wineserver warm
+
+measure() {  # prints one duration in milliseconds per run
+  for _ in $(seq "$runs"); do
+    wineserver -w 2>/dev/null || true  # each run starts with no Wine process alive
+    local t0 t1
+    t0=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || true
+    t1=$(date +%s%N)
+    echo $(((t1 - t0) / 1000000))
+  done
+}
+
+stats() {  # median and mean of the numbers on stdin
+  sort -n | awk '{ v[NR] = $1; s += $1 } END {
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.0f %.0f\n", m, s / NR }'
+}
+
+read -r floor_median floor_mean < <(measure wine cmd /c exit | stats)
+read -r kovrel_median kovrel_mean < <(measure wine "$exe" --type=utility | stats)
+printf '%-34s %8s %8s\n' "command ($runs runs, cold)" "median" "mean"
+printf '%-34s %6s ms %6s ms\n' "wine cmd /c exit" "$floor_median" "$floor_mean"
+printf '%-34s %6s ms %6s ms\n' "Kovrel.exe --type=utility" "$kovrel_median" "$kovrel_mean"
+awk -v a="$kovrel_median" -v b="$floor_median" 'BEGIN { printf "ratio (median): %.2fx\n", a / b }'
