@@ -1,0 +1,15 @@
+#ifndef CEF_INCLUDE_CEF_CRASH_UTIL_H_
+#define CEF_INCLUDE_CEF_CRASH_UTIL_H_
+
+#include "include/cef_base.h"
+
+// True when crash reports are collected in this process. This framework has
+// no crash reporter, so crash keys are kept in memory only and reported in
+// the log if the process ends through a fatal error.
+bool CefCrashReportingEnabled();
+
+// Sets (or, with an empty |value|, clears) a crash key. Thread-safe. Keys
+// and values are truncated to the sizes a crash report can carry.
+void CefSetCrashKeyValue(const CefString& key, const CefString& value);
+
+#endif  // CEF_INCLUDE_CEF_CRASH_UTIL_H_

@@ -1,0 +1,20 @@
+#ifndef CEF_INCLUDE_CEF_WEB_PLUGIN_H_
+#define CEF_INCLUDE_CEF_WEB_PLUGIN_H_
+
+#include "include/cef_base.h"
+
+// Told the outcome of CefRegisterWidevineCdm, on the UI thread.
+class CefRegisterCdmCallback : public virtual CefBaseRefCounted {
+ public:
+  // |result| is CEF_CDM_REGISTRATION_ERROR_NONE on success; otherwise
+  // |error_message| says why.
+  virtual void OnCdmRegistrationComplete(cef_cdm_registration_error_t result,
+                                         const CefString& error_message) = 0;
+};
+
+// Registers the Widevine content decryption module found in |path|. The
+// outcome goes to |callback| (when given) and to the log.
+void CefRegisterWidevineCdm(const CefString& path,
+                            CefRefPtr<CefRegisterCdmCallback> callback);
+
+#endif  // CEF_INCLUDE_CEF_WEB_PLUGIN_H_

@@ -1,0 +1,10 @@
+#include "core/context.h"
+
+namespace cef_core {
+
+// The engine adds its RegisterEngineHooks call here. Kept in a file of its
+// own because a static library only links objects that are referenced: a
+// self-registering static object in the engine would be dropped.
+void WireEngine() {}
+
+}  // namespace cef_core
