@@ -2,6 +2,8 @@
 #define CEF_INCLUDE_CEF_SCHEME_H_
 
 #include "include/cef_base.h"
+#include "include/cef_request.h"
+#include "include/cef_resource_handler.h"
 
 // How the engine treats a custom scheme registered through
 // CefApp::OnRegisterCustomSchemes. Values combine as bit flags.
@@ -39,5 +41,35 @@ class CefSchemeRegistrar : public CefBaseScoped {
 // CefRegisterSchemeHandlerFactory, CefClearSchemeHandlerFactories) are
 // declared below this line by the resource-loading side of the framework.
 // ---------------------------------------------------------------------------
+
+class CefBrowser;
+class CefFrame;
+
+// Makes a resource handler for each request of a registered scheme. Called
+// on the framework's IO thread.
+class CefSchemeHandlerFactory : public virtual CefBaseRefCounted {
+ public:
+  // Returns the handler for |request|, or null to let the request fail.
+  // |browser| and |frame| are null for requests that no browser made.
+  // |request| is read-only.
+  virtual CefRefPtr<CefResourceHandler> Create(
+      CefRefPtr<CefBrowser> browser,
+      CefRefPtr<CefFrame> frame,
+      const CefString& scheme_name,
+      CefRefPtr<CefRequest> request) = 0;
+};
+
+// Registers |factory| for |scheme_name| and, for standard schemes, the host
+// |domain_name|; an empty domain covers every host, and a factory for the
+// exact host is preferred. Registering again replaces the factory; a null
+// factory removes it. Returns false when |scheme_name| is empty. Safe on any
+// thread.
+bool CefRegisterSchemeHandlerFactory(
+    const CefString& scheme_name,
+    const CefString& domain_name,
+    CefRefPtr<CefSchemeHandlerFactory> factory);
+
+// Removes every registered factory.
+bool CefClearSchemeHandlerFactories();
 
 #endif  // CEF_INCLUDE_CEF_SCHEME_H_
