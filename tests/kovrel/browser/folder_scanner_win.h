@@ -1,0 +1,61 @@
+#ifndef KOVREL_BROWSER_FOLDER_SCANNER_WIN_H_
+#define KOVREL_BROWSER_FOLDER_SCANNER_WIN_H_
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace client {
+
+class ExtensionCounter;
+class ScriptText;
+
+// What a walk reads from the rest of the application. The process-wide
+// values come from Process(); tests hand in their own.
+struct ScanEnvironment {
+  // Window whose title shows the folder being entered; none while null.
+  const std::atomic<HWND>* title_window = nullptr;
+  // Once true, no further folder is opened.
+  const std::atomic<bool>* quit_requested = nullptr;
+  // Folders entered so far by each kind of walk while a title window was
+  // set; they drive the spinner and carry on from walk to walk.
+  std::atomic<uint32_t>* extension_spinner = nullptr;
+  std::atomic<uint32_t>* tree_spinner = nullptr;
+
+  static ScanEnvironment Process();
+};
+
+// Walks a folder and everything below it, in the order the file system lists
+// entries, without sorting and without keeping the tree in memory.
+//
+// Folder links (junctions, symbolic links to folders) are reported as empty
+// folders and never followed, so a link back up the tree cannot make a walk
+// run forever or count space twice. Folders that cannot be listed are empty
+// as well. Paths are not limited to MAX_PATH.
+class FolderScanner {
+ public:
+  explicit FolderScanner(const ScanEnvironment& environment);
+
+  // |path| is UTF-8 without trailing backslash; a drive root is given as its
+  // letter and colon. Adds every file below |path| to |counter|.
+  void CollectExtensionStats(const std::string& path,
+                             ExtensionCounter* counter);
+
+  // Writes one entry per file and folder below |path| into |text| and returns
+  // the bytes of all files below it. Stops opening folders once |text| has
+  // failed, since the text will be thrown away.
+  uint64_t WriteTreeEntries(const std::string& path, ScriptText* text);
+
+  // Title shown while the |count|th folder (counting from 1) called
+  // |folder_name| is entered.
+  static std::wstring ProgressTitle(uint32_t count, const wchar_t* folder_name);
+
+ private:
+  ScanEnvironment environment_;
+};
+
+}  // namespace client
+
+#endif  // KOVREL_BROWSER_FOLDER_SCANNER_WIN_H_
