@@ -14,10 +14,17 @@
 //    Start(). If Start() fails, CefInitialize stops the threads again, logs
 //    the reason and returns false. OnContextInitialized is posted only after
 //    a successful Start().
-//  - CefShutdown calls Stop() first, while every framework thread still runs
-//    (so the engine can close browsers and hop threads), then stops the
-//    threads.
-//  - CefExecuteProcess calls RunRendererProcess() for "--type=renderer".
+//  - CefShutdown calls Stop() first, on the main thread, while every
+//    framework thread still runs (so the engine can close browsers and hop
+//    threads), then stops the threads. With the standard loop or the
+//    external pump the main thread is the UI thread: Stop() must not wait
+//    for UI tasks there.
+//  - CefExecuteProcess, for "--type=renderer", calls the application's
+//    OnBeforeCommandLineProcessing("renderer", ...) and
+//    OnRegisterCustomSchemes, makes the calling thread TID_RENDERER (a
+//    message loop: CefPostTask(TID_RENDERER, ...) works) and then calls
+//    RunRendererProcess(), which may drive that loop with RunRendererLoop()
+//    until QuitRendererLoop(). Its result is the process exit code.
 // Tests install their own hooks (or none) with SetEngineHooksForTesting
 // before CefInitialize; WireEngine() is then not consulted.
 
@@ -57,6 +64,11 @@ EngineHooks* GetEngineHooks();
 
 // Defined in engine_wiring.cc.
 void WireEngine();
+
+// Renderer process only, on its main thread: runs tasks and window messages
+// until QuitRendererLoop() (callable from any thread).
+void RunRendererLoop();
+void QuitRendererLoop();
 
 struct CustomScheme {
   std::string name;  // lower-case
