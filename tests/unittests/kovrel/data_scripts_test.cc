@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -452,3 +453,165 @@ TEST(DataScriptsTest, BuildFunctionsWalkTheChosenFolderAndKeepTheResults) {
 }
 
 }  // namespace
+
+// Samples for the script check, which evaluates every generated script as
+// JavaScript and compares what it defines with the fixture it came from.
+
+struct SampleEntry {
+  char kind;  // 'F' file, 'D' folder, 'E' folder shown empty (link, locked)
+  // UTF-8 with "/" between parts: the one character no name can hold on
+  // either side of Wine.
+  std::string path;
+  uint64_t size;
+};
+
+struct Sample {
+  std::string name;
+  std::vector<SampleEntry> entries;
+  // Made from the Linux side (Wine only); its results are in |entries|.
+  std::string shell;
+};
+
+std::string Hex(const std::string& text) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : text) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+// A path as hex parts joined by "/", which no escaping can disturb.
+std::string HexPath(const std::string& path) {
+  std::string result;
+  size_t start = 0;
+  while (true) {
+    size_t end = path.find('/', start);
+    result += Hex(path.substr(start, end - start));
+    if (end == std::string::npos)
+      return result;
+    result += '/';
+    start = end + 1;
+  }
+}
+
+void WriteFile(const std::wstring& path, const std::string& content) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  DWORD written = 0;
+  WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written,
+            nullptr);
+  CloseHandle(file);
+  ASSERT_EQ(content.size(), written);
+}
+
+std::string WindowsForm(std::string path) {
+  for (char& c : path) {
+    if (c == '/')
+      c = '\\';
+  }
+  return path;
+}
+
+std::vector<Sample> Samples() {
+  const std::string cyrillic = "\xD0\xB6\xD1\x83\xD0\xBA";  // жук
+  const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
+  const std::string upper =
+      "\xD0\xA2\xD0\x95\xD0\x9A\xD0\xA1\xD0\xA2";  // ТЕКСТ
+  std::vector<Sample> samples = {
+      {"one_file", {{'F', "a.txt", 10}}, ""},
+      {"empty", {}, ""},
+      {"zero_bytes", {{'F', "a.log", 0}, {'F', "b.log", 0}}, ""},
+      {"mixed",
+       {{'F', "a.TXT", 10},
+        {'F', "b.txt", 2000},
+        {'F', "archive.tar.gz", 70000},
+        {'F', ".profile", 3},
+        {'F', "README", 0},
+        {'F', "trailing.", 5},
+        {'D', "sub", 0},
+        {'D', "sub/deep", 0},
+        {'F', "sub/deep/zero.dat", 0},
+        {'F', "sub/big.iso", (uint64_t{1} << 32) + 5},
+        {'F', "sub/three.bin", 3 * kMiB},
+        {'F', "sub/half.BIN", kMiB / 2 + 3},
+        {'D', "empty", 0},
+        {'F', cyrillic + ".txt", 1},
+        {'D', japanese, 0},
+        {'F', japanese + "/doc." + upper, 12345},
+        {'F', japanese + "/many.dots.in.name.md", 77}},
+       ""},
+  };
+  if (ScanFixture::UnderWine()) {
+    samples.push_back(
+        {"linux_names",
+         {{'D', "real", 0},
+          {'F', "real/data.bin", 100},
+          {'E', "real/up", 0},
+          {'E', "alias", 0},
+          {'E', "lock\\ed", 0},
+          {'F', "say \"hi\\there.q\"x", 3},
+          {'F', "line\nbreak.t\tb", 4},
+          {'F', "sep\xE2\x80\xA8 and\xE2\x80\xA9.txt", 5},
+          {'F', "ctl\x01.bin", 6}},
+         "head -c 100 /dev/zero > real/data.bin && "
+         "ln -s .. real/up && ln -s real alias && mkdir 'lock\\ed' && "
+         "touch 'lock\\ed/hidden' && "
+         "head -c 3 /dev/zero > 'say \"hi\\there.q\"x' && "
+         "head -c 4 /dev/zero > \"$(printf 'line\\nbreak.t\\tb')\" && "
+         "head -c 5 /dev/zero > "
+         "\"$(printf 'sep\\342\\200\\250 and\\342\\200\\251.txt')\" && "
+         "head -c 6 /dev/zero > \"$(printf 'ctl\\001.bin')\""});
+  }
+  return samples;
+}
+
+TEST(ScriptSamplesTest, WritesEveryScriptWithWhatItMustDescribe) {
+  const char* target = std::getenv("KOVREL_SCRIPT_SAMPLES");
+  if (!target || !*target)
+    GTEST_SKIP() << "only for the script check, which names the folder";
+  std::wstring folder = kovrel_test::WindowsPath(target);
+  if (folder.empty())
+    folder = kovrel_test::Wide(target);
+  CreateDirectoryW(folder.c_str(), nullptr);
+
+  std::string list;
+  for (const Sample& sample : Samples()) {
+    SCOPED_TRACE(sample.name);
+    ScanFixture fixture;
+    for (const SampleEntry& entry : sample.entries) {
+      if (entry.kind == 'D')
+        fixture.AddFolder(WindowsForm(entry.path));
+    }
+    if (sample.shell.empty()) {
+      for (const SampleEntry& entry : sample.entries) {
+        if (entry.kind == 'F')
+          fixture.AddFile(WindowsForm(entry.path), entry.size);
+      }
+    } else {
+      ASSERT_EQ(0, fixture.RunShell(sample.shell));
+    }
+
+    std::string expect = "root " + Hex(fixture.root()) + "\n";
+    for (const SampleEntry& entry : sample.entries) {
+      expect += std::string(1, entry.kind) + " " + HexPath(entry.path) + " " +
+                std::to_string(entry.size) + "\n";
+    }
+    std::string tree = TreeScript(fixture.root());
+    std::string extensions = ExtensionScript(fixture.root());
+    ASSERT_THAT(tree, StartsWith("var _error = 0;"));
+    ASSERT_THAT(extensions, StartsWith("var _error = 0;"));
+
+    std::wstring base = folder + L"\\" + kovrel_test::Wide(sample.name);
+    WriteFile(base + L".tree.js", tree);
+    WriteFile(base + L".ext.js", extensions);
+    WriteFile(base + L".expect", expect);
+    list += sample.name + "\n";
+  }
+  // Error forms are scripts too.
+  WriteFile(folder + L"\\too_large.js", TreeScript("C:\\no\\such", 10));
+  WriteFile(folder + L"\\no_folder.js", TreeScript(""));
+  WriteFile(folder + L"\\samples.list", list);
+}
