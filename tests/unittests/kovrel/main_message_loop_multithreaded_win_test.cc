@@ -131,6 +131,22 @@ TEST_F(MultithreadedLoopTest, TaskPostedAfterRunIsReleasedUnexecuted) {
   EXPECT_TRUE(released);
 }
 
+TEST_F(MultithreadedLoopTest, TaskStillQueuedWhenTheLoopEndsIsNotLeaked) {
+  bool executed = false;
+  bool released = false;
+  Post([&] {
+    // A quit message from elsewhere overtakes a task queued behind it.
+    PostMessageW(nullptr, WM_QUIT, 0, 0);
+    loop_->PostTask(new FunctionTask([&] { executed = true; }, &released));
+  });
+  EXPECT_EQ(0, loop_->Run());
+  EXPECT_FALSE(executed);
+  EXPECT_FALSE(released);
+  loop_.reset();
+  EXPECT_FALSE(executed);
+  EXPECT_TRUE(released);
+}
+
 TEST_F(MultithreadedLoopTest, CanRunAgainAfterQuitting) {
   // The window class outlives the first loop; the second must still work.
   Post([this] { loop_->Quit(); });
