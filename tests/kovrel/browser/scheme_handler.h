@@ -57,8 +57,6 @@ class ContentSchemeHandler : public CefResourceHandler {
 
   void Cancel() override {}
 
-  const std::string& mime_type() const { return mime_type_; }
-
  private:
   std::string data_;
   std::string mime_type_;
