@@ -16,6 +16,9 @@ namespace {
 std::atomic<uint32_t> g_extension_spinner{0};
 std::atomic<uint32_t> g_tree_spinner{0};
 
+// Longest wait for the UI thread to take a progress title.
+constexpr UINT kTitleTimeoutMs = 1000;
+
 std::wstring Utf8ToWide(const std::string& text) {
   if (text.empty())
     return std::wstring();
@@ -186,11 +189,20 @@ class Walk {
   void ShowProgress() {
     HWND window =
         environment_.title_window ? environment_.title_window->load() : nullptr;
-    if (!window || !spinner_)
+    if (!window || !spinner_ || titles_stuck_)
       return;
     uint32_t count = spinner_->fetch_add(1) + 1;
-    SetWindowTextW(
-        window, FolderScanner::ProgressTitle(count, entry_.cFileName).c_str());
+    std::wstring title = FolderScanner::ProgressTitle(count, entry_.cFileName);
+    // The title belongs to the UI thread and is set synchronously, as
+    // SetWindowText does; but a UI thread that does not answer must not hold
+    // up the walk, so the walk goes on without titles from then on.
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutW(
+            window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str()),
+            SMTO_NORMAL | SMTO_ABORTIFHUNG, kTitleTimeoutMs, &ignored) &&
+        GetLastError() == ERROR_TIMEOUT) {
+      titles_stuck_ = true;
+    }
   }
 
   const ScanEnvironment& environment_;
@@ -198,6 +210,7 @@ class Walk {
   Visitor* visitor_;
   std::wstring path_;
   std::vector<Frame> frames_;
+  bool titles_stuck_ = false;
   WIN32_FIND_DATAW entry_;
   std::string name_;
 };

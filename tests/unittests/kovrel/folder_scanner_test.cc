@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -242,6 +243,9 @@ TEST(FolderScannerTest, FolderLinksAreListedEmptyAndNeverFollowed) {
   TestEnvironment environment;
   TitleRecorder recorder;
   environment.window = recorder.window();
+  // A walk that follows the links would go on for a very long time; cut it
+  // short so that the test fails instead.
+  recorder.SetFlagAfter(50, &environment.quit);
   FolderScanner scanner(environment.Get());
 
   ScriptText text;
@@ -403,6 +407,45 @@ TEST(FolderScannerTest, TitleShowsEachFolderEnteredWithItsOwnCounter) {
   EXPECT_EQ(expected, recorder.titles());
   EXPECT_EQ(256u, environment.tree_spinner.load());
   EXPECT_EQ(513u, environment.extension_spinner.load());
+}
+
+TEST(FolderScannerTest, UnresponsiveTitleWindowDoesNotHoldUpTheWalk) {
+  ScanFixture fixture;
+  for (int i = 0; i < 5; ++i)
+    fixture.AddFile("f" + std::to_string(i) + "\\a.txt", 1);
+
+  // A window whose thread stops handling messages once it exists.
+  std::atomic<HWND> window{nullptr};
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread owner([&] {
+    window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                             nullptr, nullptr, nullptr);
+    WaitForSingleObject(release, INFINITE);
+    DestroyWindow(window);
+  });
+  while (!window)
+    Sleep(1);
+
+  TestEnvironment environment;
+  environment.window = window.load();
+  std::atomic<uint64_t> bytes{0};
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread walker([&] {
+    ScriptText text;
+    bytes = FolderScanner(environment.Get())
+                .WriteTreeEntries(fixture.root(), &text);
+    SetEvent(done);
+  });
+  DWORD waited = WaitForSingleObject(done, 30000);
+  SetEvent(release);
+  walker.join();
+  owner.join();
+  CloseHandle(done);
+  CloseHandle(release);
+  EXPECT_EQ(WAIT_OBJECT_0, waited) << "the walk waited for the window";
+  EXPECT_EQ(5u, bytes.load());
+  // The title was tried once and then left alone.
+  EXPECT_EQ(1u, environment.tree_spinner.load());
 }
 
 }  // namespace

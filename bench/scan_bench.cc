@@ -1,0 +1,229 @@
+// Measures the two data scripts on a real folder tree against a bare walk of
+// the same tree with the 8-bit find functions, all in one run.
+//
+//   scan_bench <folder> [runs]
+//
+// Every measurement runs in a child process of its own, so that each peak
+// memory figure belongs to one script alone. Times are medians over the runs.
+
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/kovrel/browser/data_scripts.h"
+#include "tests/kovrel/browser/folder_analysis_state.h"
+
+namespace {
+
+struct Sample {
+  double seconds = 0;
+  double peak_working_set = 0;  // bytes above the figure before the work
+  double peak_pagefile = 0;
+  double output_bytes = 0;  // script size, or entries for the bare walk
+};
+
+struct BareCounts {
+  uint64_t files = 0;
+  uint64_t folders = 0;
+  uint64_t bytes = 0;
+};
+
+// The reference: one FindFirstFileA/FindNextFileA pass per folder, nothing
+// written. Folder links are skipped, as the scanner skips them, or a link
+// back up the tree would make this walk run away.
+void BareWalk(const std::string& folder, BareCounts* counts) {
+  WIN32_FIND_DATAA entry;
+  HANDLE listing = FindFirstFileA((folder + "\\*.*").c_str(), &entry);
+  if (listing == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    const char* name = entry.cFileName;
+    if (name[0] == '.' &&
+        (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+      continue;
+    }
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      ++counts->folders;
+      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        BareWalk(folder + "\\" + name, counts);
+    } else {
+      ++counts->files;
+      counts->bytes += (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) |
+                       entry.nFileSizeLow;
+    }
+  } while (FindNextFileA(listing, &entry));
+  FindClose(listing);
+}
+
+PROCESS_MEMORY_COUNTERS Memory() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof(counters);
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+  return counters;
+}
+
+double Now() {
+  LARGE_INTEGER frequency, counter;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&counter);
+  return static_cast<double>(counter.QuadPart) /
+         static_cast<double>(frequency.QuadPart);
+}
+
+int RunChild(const std::string& mode, const std::string& folder) {
+  PROCESS_MEMORY_COUNTERS before = Memory();
+  double output = 0;
+  double start = Now();
+  if (mode == "bare") {
+    BareCounts counts;
+    BareWalk(folder, &counts);
+    output = static_cast<double>(counts.files + counts.folders);
+  } else {
+    client::selected_folder = folder;
+    std::string script;
+    if (mode == "tree")
+      client::BuildTreeScript(script);
+    else
+      client::BuildExtensionScript(script);
+    output = static_cast<double>(script.size());
+    if (script.compare(0, 15, "var _error = 0;") != 0)
+      std::fprintf(stderr, "%s script is an error script\n", mode.c_str());
+  }
+  double seconds = Now() - start;
+  PROCESS_MEMORY_COUNTERS after = Memory();
+  std::printf("%.6f %.0f %.0f %.0f\n", seconds,
+              static_cast<double>(after.PeakWorkingSetSize) -
+                  static_cast<double>(before.WorkingSetSize),
+              static_cast<double>(after.PeakPagefileUsage) -
+                  static_cast<double>(before.PagefileUsage),
+              output);
+  return 0;
+}
+
+bool Measure(const std::string& mode,
+             const std::string& folder,
+             Sample* sample) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring wide_folder(folder.begin(), folder.end());
+  int length = MultiByteToWideChar(CP_UTF8, 0, folder.c_str(), -1, nullptr, 0);
+  wide_folder.assign(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, folder.c_str(), -1, wide_folder.data(),
+                      length);
+  wide_folder.pop_back();
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --child " +
+                         std::wstring(mode.begin(), mode.end()) + L" \"" +
+                         wide_folder + L"\"";
+
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE read_end, write_end;
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0))
+    return false;
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup = {sizeof(startup)};
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION process;
+  BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0,
+                                nullptr, nullptr, &startup, &process);
+  CloseHandle(write_end);
+  if (!started) {
+    CloseHandle(read_end);
+    return false;
+  }
+  std::string output;
+  char buffer[256];
+  DWORD read = 0;
+  while (ReadFile(read_end, buffer, sizeof(buffer), &read, nullptr) && read)
+    output.append(buffer, read);
+  CloseHandle(read_end);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return std::sscanf(output.c_str(), "%lf %lf %lf %lf", &sample->seconds,
+                     &sample->peak_working_set, &sample->peak_pagefile,
+                     &sample->output_bytes) == 4;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "--child")
+    return RunChild(argv[2], argv[3]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: scan_bench <folder> [runs]\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  const int runs = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 5;
+  const char* const modes[] = {"bare", "ext", "tree"};
+
+  // One walk first so that every measured run finds the tree in the cache.
+  Sample warm;
+  if (!Measure("bare", folder, &warm)) {
+    std::fprintf(stderr, "could not start the measuring process\n");
+    return 1;
+  }
+
+  std::vector<Sample> samples[3];
+  for (int run = 0; run < runs; ++run) {
+    for (int m = 0; m < 3; ++m) {
+      Sample sample;
+      if (!Measure(modes[m], folder, &sample)) {
+        std::fprintf(stderr, "%s run %d failed\n", modes[m], run + 1);
+        return 1;
+      }
+      samples[m].push_back(sample);
+    }
+  }
+
+  auto median = [&](int m, double Sample::*field) {
+    std::vector<double> values;
+    for (const Sample& sample : samples[m])
+      values.push_back(sample.*field);
+    return Median(values);
+  };
+  const double bare = median(0, &Sample::seconds);
+  std::printf("folder %s, %d runs, medians\n", folder.c_str(), runs);
+  const double bare_memory = std::max(median(0, &Sample::peak_working_set),
+                                      median(0, &Sample::peak_pagefile));
+  std::printf(
+      "bare walk (FindFirstFileA): %.3f s, %.0f entries, peak working set "
+      "+%.0f, peak pagefile +%.0f\n",
+      bare, median(0, &Sample::output_bytes),
+      median(0, &Sample::peak_working_set), median(0, &Sample::peak_pagefile));
+  const char* const names[] = {nullptr, "extension script", "tree script"};
+  const double goals[] = {0, 1.15, 1.5};
+  for (int m = 1; m < 3; ++m) {
+    double seconds = median(m, &Sample::seconds);
+    double size = median(m, &Sample::output_bytes);
+    double working_set = median(m, &Sample::peak_working_set);
+    double pagefile = median(m, &Sample::peak_pagefile);
+    double memory = std::max(working_set, pagefile);
+    // What the walk itself costs (Wine's directory buffers, code pages) is
+    // in the bare walk's figure too; the rest is the script's own.
+    double own = std::max(0.0, memory - bare_memory);
+    std::printf(
+        "%s: %.3f s (%.2fx the bare walk, goal <= %.2fx)\n"
+        "  script %.0f bytes; peak working set +%.0f, peak pagefile +%.0f; "
+        "beyond the bare walk's peak %.0f = %.2fx the script (goal <= 3x)\n",
+        names[m], seconds, seconds / bare, goals[m], size, working_set,
+        pagefile, own, size > 0 ? own / size : 0.0);
+  }
+  return 0;
+}
