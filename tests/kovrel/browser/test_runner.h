@@ -1,8 +1,108 @@
 #ifndef KOVREL_BROWSER_TEST_RUNNER_H_
 #define KOVREL_BROWSER_TEST_RUNNER_H_
 
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "include/cef_base.h"
+#include "include/cef_response.h"
+#include "include/wrapper/cef_message_router.h"
+
+class CefBrowser;
+class CefFrame;
+class CefRequest;
+class CefResourceManager;
+class CefResponseFilter;
+class CefStreamReader;
+
 namespace client {
 namespace test_runner {
+
+// Menu command identifiers handled by RunCommand.
+enum CommandId {
+  kGetSource = 32700,
+  kGetText = 32701,
+  kHome = 32702,
+  kPluginInfo = 32703,
+  kNewWindow = 32704,
+  kPopupWindow = 32705,
+  kPrint = 32706,
+  kRequest = 32707,
+  kTracingBegin = 32708,
+  kTracingEnd = 32709,
+  kZoomIn = 32710,
+  kZoomOut = 32711,
+  kZoomReset = 32712,
+  kOsrFps = 32713,
+  kOsrDsf = 32714,
+  kPrintToPdf = 32715,
+  kMuteAudio = 32716,
+  kUnmuteAudio = 32717,
+};
+
+// The query handlers of one client handler, owned, in the order they are
+// offered queries.
+typedef std::vector<std::unique_ptr<CefMessageRouterBrowserSide::Handler>>
+    MessageHandlerSet;
+
+// Page name -> page text of the string pages under the test origin.
+typedef std::map<std::string, std::string> StringResourceMap;
+
+// Runs menu command |id| for |browser|. Unknown ids and a null browser do
+// nothing. Main thread.
+void RunCommand(CefRefPtr<CefBrowser> browser, int id);
+
+// Tells the user |message| in a message box owned by the browser's
+// top-level window (for an extension browser, the active browser's). Safe
+// to call on any thread: the box is shown from the main thread.
+void ShowAlert(CefRefPtr<CefBrowser> browser, const std::string& message);
+
+// A "data:" URL carrying |data| base64-encoded.
+std::string MakeDataUri(const std::string& data, const std::string& mime_type);
+
+// The framework's name of a network error code, or "UNKNOWN".
+std::string ErrorCodeName(int code);
+
+// Stores |page_text| as |page_name| in the browser's client and loads it
+// from the test origin.
+void ShowStringPage(CefRefPtr<CefBrowser> browser,
+                    const std::string& page_name,
+                    const std::string& page_text);
+
+// Configures |resource_manager| for the test origin: the request dump page
+// and the string pages read from |string_resource_map|, which must outlive
+// the manager. Any thread; the work happens on the IO thread.
+void SetupTestResources(CefRefPtr<CefResourceManager> resource_manager,
+                        StringResourceMap* string_resource_map);
+
+// URL filter of the test origin: a last path segment without a dot gets
+// ".html", ahead of any query or fragment. Other URLs are returned as they
+// are.
+std::string AddHtmlExtension(const std::string& url);
+
+// Fills |handlers| with the query handlers every client handler uses.
+void CreateQueryHandlers(MessageHandlerSet& handlers);
+
+// True when |url| is on the test origin or localhost and its path begins
+// with |path|.
+bool IsTestUrl(const std::string& url, const std::string& path);
+
+// Plain-text description of |request|: URL, method, headers, upload body.
+std::string DescribeRequest(CefRefPtr<CefRequest> request);
+
+// The HTML page describing |request|, with the access-control headers a
+// test-origin caller needs added to |response_headers|.
+CefRefPtr<CefStreamReader> RequestDumpPage(
+    CefRefPtr<CefRequest> request,
+    CefResponse::HeaderMap& response_headers);
+
+// The response filter for a resource load, or null for none.
+CefRefPtr<CefResponseFilter> GetResponseFilter(CefRefPtr<CefBrowser> browser,
+                                               CefRefPtr<CefFrame> frame,
+                                               CefRefPtr<CefRequest> request,
+                                               CefRefPtr<CefResponse> response);
 
 // Registers the handler factory of the content scheme. Call once in the
 // browser process after the framework is initialised and before the first

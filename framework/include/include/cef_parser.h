@@ -1,0 +1,48 @@
+// Helpers for URLs and encodings that the application needs without asking
+// the engine: splitting a URL into parts, base64 and URI escaping.
+
+#ifndef CEF_INCLUDE_CEF_PARSER_H_
+#define CEF_INCLUDE_CEF_PARSER_H_
+
+#include <cstddef>
+
+#include "include/cef_base.h"
+
+// The parts of a URL. Components the URL does not have are empty; |spec| is
+// the whole URL as parsed.
+struct CefURLParts {
+  CefString spec;
+  CefString scheme;
+  CefString username;
+  CefString password;
+  CefString host;
+  CefString port;
+  // scheme://host[:port]/ for URLs with an authority, empty otherwise.
+  CefString origin;
+  // For URLs with an authority, starts with "/" ("/" when the URL has none).
+  CefString path;
+  CefString query;
+  CefString fragment;
+};
+
+// Splits |url|. Scheme and host come back lower-cased. Returns false, and
+// leaves |parts| alone, when |url| has no valid scheme or names an authority
+// ("scheme://") without a host.
+bool CefParseURL(const CefString& url, CefURLParts& parts);
+
+// Builds a URL from |parts|: scheme and host are required, or else |spec|
+// is used as it stands. Returns false when neither is usable.
+bool CefCreateURL(const CefURLParts& parts, CefString& url);
+
+// Standard base64 with padding.
+CefString CefBase64Encode(const void* data, size_t data_size);
+
+// Escapes every byte of the UTF-8 form of |text| except ASCII letters,
+// digits and -_.!~*'() as %XX; a space becomes "+" when |use_plus| is true.
+CefString CefURIEncode(const CefString& text, bool use_plus);
+
+// Reverses CefURIEncode: %XX sequences (and "+" when |use_plus|) become the
+// bytes they stand for; malformed sequences are kept as they are.
+CefString CefURIDecode(const CefString& text, bool use_plus);
+
+#endif  // CEF_INCLUDE_CEF_PARSER_H_
