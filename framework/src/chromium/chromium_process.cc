@@ -1,0 +1,308 @@
+#include "chromium/chromium_process.h"
+
+#include <windows.h>
+
+#include <wincrypt.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "chromium/launcher_script.h"
+
+namespace chromium {
+
+namespace {
+
+const char kDefaultChromium[] = "/usr/bin/chromium";
+const DWORD kStopTimeoutMs = 10000;
+
+std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty())
+    return std::wstring();
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(),
+                              nullptr, 0);
+  std::wstring out(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), &out[0], n);
+  return out;
+}
+
+std::string RandomToken() {
+  unsigned char bytes[16] = {};
+  HCRYPTPROV provider = 0;
+  if (CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL,
+                           CRYPT_VERIFYCONTEXT)) {
+    CryptGenRandom(provider, sizeof(bytes), bytes);
+    CryptReleaseContext(provider, 0);
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char b : bytes) {
+    token.push_back(kHex[b >> 4]);
+    token.push_back(kHex[b & 15]);
+  }
+  return token;
+}
+
+bool WaitReadable(SOCKET socket, DWORD deadline) {
+  for (;;) {
+    DWORD now = GetTickCount();
+    if (static_cast<LONG>(deadline - now) <= 0)
+      return false;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket, &readable);
+    DWORD wait = std::min<DWORD>(deadline - now, 100);
+    timeval slice = {0, static_cast<long>(wait) * 1000};
+    int ready = select(0, &readable, nullptr, nullptr, &slice);
+    if (ready > 0)
+      return true;
+    if (ready < 0)
+      return false;
+  }
+}
+
+}  // namespace
+
+ChromiumProcess::ChromiumProcess() {
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+}
+
+ChromiumProcess::~ChromiumProcess() {
+  Stop();
+  WSACleanup();
+}
+
+std::vector<std::string> ChromiumProcess::BrowserArguments(
+    const LaunchOptions& options) {
+  std::vector<std::string> args = {
+      "--headless",
+      // The endpoint controls the whole browser: loopback only, a port the
+      // system picks, and no web origin may open it (no
+      // --remote-allow-origins).
+      "--remote-debugging-address=127.0.0.1",
+      "--remote-debugging-port=0",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--no-first-run",
+      "--no-default-browser-check",
+      "--disable-gpu",
+      "--password-store=basic",
+      "--use-mock-keychain",
+  };
+  if (options.no_sandbox)
+    args.push_back("--no-sandbox");
+  for (const std::string& arg : options.extra_args) {
+    // One argument per line is what the launcher reads.
+    if (arg.find('\n') == std::string::npos && !arg.empty())
+      args.push_back(arg);
+  }
+  args.push_back("about:blank");
+  return args;
+}
+
+std::string ChromiumProcess::ToHostPath(const std::wstring& windows_path) {
+  using ToUnix = char*(__cdecl*)(const wchar_t*);
+  auto to_unix = reinterpret_cast<ToUnix>(GetProcAddress(
+      GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  if (!to_unix)
+    return std::string();
+  char* unix_path = to_unix(windows_path.c_str());
+  if (!unix_path)
+    return std::string();
+  std::string result(unix_path);
+  HeapFree(GetProcessHeap(), 0, unix_path);
+  return result;
+}
+
+bool ChromiumProcess::Start(const LaunchOptions& options, std::string* error) {
+  Stop();
+  exited_ = false;
+  pending_.clear();
+  devtools_port_ = 0;
+  devtools_path_.clear();
+  profile_dir_.clear();
+  const DWORD deadline = GetTickCount() + options.start_timeout_ms;
+
+  listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int length = sizeof(address);
+  if (listener_ == INVALID_SOCKET ||
+      bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ||
+      listen(listener_, 4) ||
+      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length)) {
+    *error = "Cannot open a loopback socket to start Chromium.";
+    CloseSockets();
+    return false;
+  }
+  token_ = RandomToken();
+
+  std::string chromium = options.chromium_path;
+  if (chromium.empty()) {
+    const char* from_env = std::getenv("KOVREL_CHROMIUM_PATH");
+    chromium = from_env && *from_env ? from_env : kDefaultChromium;
+  }
+  std::string args;
+  for (const std::string& arg : BrowserArguments(options))
+    args += (args.empty() ? "" : "\n") + arg;
+
+  // The launcher runs with exactly this environment (plus what Wine adds).
+  std::wstring environment;
+  auto add = [&](const char* name, const std::string& value) {
+    environment += Widen(name) + L"=" + Widen(value);
+    environment.push_back(L'\0');
+  };
+  add("KOVREL_LAUNCHER", kLauncherScript);
+  add("KOVREL_CONTROL_PORT", std::to_string(ntohs(address.sin_port)));
+  add("KOVREL_CONTROL_TOKEN", token_);
+  add("KOVREL_CHROMIUM", chromium);
+  add("KOVREL_PROFILE", options.profile_dir);
+  add("KOVREL_CHROMIUM_ARGS", args);
+  for (const char* keep :
+       {"HOME", "TMPDIR", "DISPLAY", "XDG_RUNTIME_DIR", "LANG"}) {
+    const char* value = std::getenv(keep);
+    if (value && *value)
+      add(keep, value);
+  }
+  environment.push_back(L'\0');
+
+  std::wstring command =
+      L"\"Z:\\bin\\bash\" -c \"eval \\\"$KOVREL_LAUNCHER\\\"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(L"Z:\\bin\\bash", &command[0], nullptr, nullptr, FALSE,
+                      CREATE_UNICODE_ENVIRONMENT, &environment[0], nullptr,
+                      &startup, &process)) {
+    *error = "Cannot start /bin/bash to launch Chromium (error " +
+             std::to_string(GetLastError()) + ").";
+    CloseSockets();
+    return false;
+  }
+  if (process.hProcess)
+    CloseHandle(process.hProcess);
+  if (process.hThread)
+    CloseHandle(process.hThread);
+
+  if (!AcceptLauncher(deadline, error)) {
+    CloseSockets();
+    return false;
+  }
+  closesocket(listener_);
+  listener_ = INVALID_SOCKET;
+
+  std::string log;
+  std::string failure;
+  std::string line;
+  while (ReadLine(deadline, &line)) {
+    size_t space = line.find(' ');
+    std::string kind = line.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    if (kind == "profile") {
+      profile_dir_ = rest;
+    } else if (kind == "devtools") {
+      size_t split = rest.find(' ');
+      int port = std::atoi(rest.substr(0, split).c_str());
+      if (port > 0 && port < 65536 && split != std::string::npos &&
+          rest.compare(split + 1, 1, "/") == 0) {
+        devtools_port_ = static_cast<uint16_t>(port);
+        devtools_path_ = rest.substr(split + 1);
+        return true;
+      }
+      failure = "Chromium reported an unusable debugging endpoint.";
+      break;
+    } else if (kind == "error") {
+      failure = rest + ".";
+    } else if (kind == "log") {
+      log += "\n  " + rest;
+    } else if (kind == "exited") {
+      exited_ = true;
+      if (failure.empty())
+        failure = "Chromium exited during start-up (status " + rest + ").";
+      break;
+    }
+  }
+  if (failure.empty()) {
+    char seconds[32];
+    snprintf(seconds, sizeof(seconds), "%.1f",
+             options.start_timeout_ms / 1000.0);
+    failure =
+        std::string("Chromium did not start within ") + seconds + " seconds.";
+  }
+  Stop();
+  *error = failure + log;
+  return false;
+}
+
+bool ChromiumProcess::AcceptLauncher(DWORD deadline, std::string* error) {
+  // Anything on this machine could connect to the port; only the launcher
+  // knows the token.
+  while (WaitReadable(listener_, deadline)) {
+    SOCKET peer = accept(listener_, nullptr, nullptr);
+    if (peer == INVALID_SOCKET)
+      continue;
+    control_ = peer;
+    pending_.clear();
+    std::string hello;
+    DWORD hello_deadline = GetTickCount() + 2000;
+    if (static_cast<LONG>(deadline - hello_deadline) < 0)
+      hello_deadline = deadline;
+    if (ReadLine(hello_deadline, &hello) && hello == "hello " + token_)
+      return true;
+    closesocket(control_);
+    control_ = INVALID_SOCKET;
+  }
+  *error = "The Chromium launcher did not report back (is /bin/bash present?).";
+  return false;
+}
+
+bool ChromiumProcess::ReadLine(DWORD deadline, std::string* line) {
+  for (;;) {
+    size_t end = pending_.find('\n');
+    if (end != std::string::npos) {
+      *line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      return true;
+    }
+    if (control_ == INVALID_SOCKET || pending_.size() > 64 * 1024 ||
+        !WaitReadable(control_, deadline)) {
+      return false;
+    }
+    char chunk[1024];
+    int n = recv(control_, chunk, sizeof(chunk), 0);
+    if (n <= 0)
+      return false;
+    pending_.append(chunk, n);
+  }
+}
+
+void ChromiumProcess::Stop() {
+  if (control_ != INVALID_SOCKET && !exited_) {
+    send(control_, "stop\n", 5, 0);
+    const DWORD deadline = GetTickCount() + kStopTimeoutMs;
+    std::string line;
+    while (ReadLine(deadline, &line)) {
+      if (line.compare(0, 6, "exited") == 0) {
+        exited_ = true;
+        break;
+      }
+    }
+  }
+  CloseSockets();
+}
+
+void ChromiumProcess::CloseSockets() {
+  if (control_ != INVALID_SOCKET) {
+    closesocket(control_);
+    control_ = INVALID_SOCKET;
+  }
+  if (listener_ != INVALID_SOCKET) {
+    closesocket(listener_);
+    listener_ = INVALID_SOCKET;
+  }
+}
+
+}  // namespace chromium
