@@ -275,10 +275,18 @@ TEST_F(FrameworkThreadsTest, DelayedUiTaskWaitsForItsTime) {
                      base::Bind(&RecordAt, &mutex, &order, "delayed",
                                 static_cast<Signal*>(nullptr)),
                      80);
+  // Wakes the loop well before the first task is due: it must not run it.
+  CefPostDelayedTask(TID_UI,
+                     base::Bind(&RecordAt, &mutex, &order, "earlier",
+                                static_cast<Signal*>(nullptr)),
+                     40);
   CefPostDelayedTask(TID_UI, base::Bind(&CefQuitMessageLoop), 120);
   CefRunMessageLoop();
-  ASSERT_EQ(1u, order.size());
-  EXPECT_GE(order[0].second - start, std::chrono::milliseconds(80));
+  ASSERT_EQ(2u, order.size());
+  EXPECT_EQ("earlier", order[0].first);
+  EXPECT_GE(order[0].second - start, std::chrono::milliseconds(40));
+  EXPECT_EQ("delayed", order[1].first);
+  EXPECT_GE(order[1].second - start, std::chrono::milliseconds(80));
 }
 
 TEST_F(FrameworkThreadsTest, TasksPostedFromManyThreadsKeepPerThreadOrder) {
