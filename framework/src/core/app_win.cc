@@ -37,7 +37,9 @@ struct Runtime {
   std::thread ui_thread;  // multi-threaded message loop only
 };
 
-Runtime* g_runtime = nullptr;
+// Atomic because CefQuitMessageLoop and posting may look at it from other
+// threads; it only changes on the main thread.
+std::atomic<Runtime*> g_runtime{nullptr};
 
 // Set while the renderer process main runs.
 std::shared_ptr<MessageLoopWin>* g_renderer_loop = nullptr;
@@ -111,8 +113,9 @@ void NotifyContextInitialized(CefRefPtr<CefBrowserProcessHandler> handler) {
 }
 
 void QuitUiLoop() {
-  if (g_runtime && g_runtime->ui_loop)
-    g_runtime->ui_loop->Quit();
+  Runtime* runtime = g_runtime;
+  if (runtime && runtime->ui_loop)
+    runtime->ui_loop->Quit();
 }
 
 void QuitRendererLoopTask() {
@@ -123,21 +126,22 @@ void QuitRendererLoopTask() {
 // The UI loop the calling thread may drive, or null (with the reason
 // logged) when |what| is not allowed here.
 MessageLoopWin* DrivableUiLoop(const char* what) {
-  if (!g_runtime) {
+  Runtime* runtime = g_runtime;
+  if (!runtime) {
     LOG(ERROR) << what << " called while the framework is not running";
     return nullptr;
   }
-  if (g_runtime->multi_threaded) {
+  if (runtime->multi_threaded) {
     LOG(ERROR) << what
                << " is not used with the multi-threaded message loop; the "
                   "framework runs its own UI thread";
     return nullptr;
   }
-  if (::GetCurrentThreadId() != g_runtime->main_thread_id) {
+  if (::GetCurrentThreadId() != runtime->main_thread_id) {
     LOG(ERROR) << what << " must be called on the UI thread";
     return nullptr;
   }
-  return g_runtime->ui_loop.get();
+  return runtime->ui_loop.get();
 }
 
 void RegisterSchemes(CefRefPtr<CefApp> app) {
@@ -310,16 +314,16 @@ bool CefInitialize(const CefMainArgs& args,
 }
 
 void CefShutdown() {
-  if (!g_runtime) {
+  Runtime* runtime = g_runtime;
+  if (!runtime) {
     LOG(ERROR) << "CefShutdown called while the framework is not running";
     return;
   }
-  if (::GetCurrentThreadId() != g_runtime->main_thread_id) {
+  if (::GetCurrentThreadId() != runtime->main_thread_id) {
     LOG(ERROR) << "CefShutdown must be called on the thread that called "
                   "CefInitialize";
     return;
   }
-  Runtime* runtime = g_runtime;
   if (runtime->hooks)
     runtime->hooks->Stop();
   g_runtime = nullptr;
@@ -338,7 +342,8 @@ void CefRunMessageLoop() {
 }
 
 void CefQuitMessageLoop() {
-  if (!g_runtime || g_runtime->multi_threaded) {
+  Runtime* runtime = g_runtime;
+  if (!runtime || runtime->multi_threaded) {
     LOG(ERROR) << "CefQuitMessageLoop has no framework message loop to quit";
     return;
   }

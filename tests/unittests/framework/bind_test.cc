@@ -4,6 +4,7 @@
 #include "gtest/gtest.h"
 #include "include/base/cef_bind.h"
 #include "include/base/cef_callback.h"
+#include "include/base/cef_weak_ptr.h"
 #include "include/cef_base.h"
 
 namespace {
@@ -147,6 +148,29 @@ TEST(Bind, ConstRefSeesLaterChanges) {
       base::Bind([](const int& v) { return v; }, base::ConstRef(n));
   n = 9;
   EXPECT_EQ(9, cb.Run());
+}
+
+TEST(Bind, WeakReceiverCallIsDroppedOnceTheTargetIsGone) {
+  struct Counter {
+    void Hit(int n) { hits += n; }
+    int hits = 0;
+    base::WeakPtrFactory<Counter> weak_factory{this};
+  };
+  auto counter = std::make_unique<Counter>();
+  base::Closure cb =
+      base::Bind(&Counter::Hit, counter->weak_factory.GetWeakPtr(), 3);
+  cb.Run();
+  EXPECT_EQ(3, counter->hits);
+  counter->weak_factory.InvalidateWeakPtrs();
+  cb.Run();
+  EXPECT_EQ(3, counter->hits);
+
+  base::WeakPtr<Counter> weak = counter->weak_factory.GetWeakPtr();
+  base::Closure later = base::Bind(&Counter::Hit, weak, 1);
+  EXPECT_TRUE(weak);
+  counter.reset();
+  EXPECT_FALSE(weak);
+  later.Run();  // must not touch freed memory
 }
 
 TEST(Bind, NullCallbackIsNull) {

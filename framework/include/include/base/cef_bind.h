@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "include/base/cef_callback.h"
+#include "include/base/cef_weak_ptr.h"
 #include "include/internal/cef_ptr.h"
 
 // base::Bind turns a function and some of its leading arguments into a
@@ -19,6 +20,7 @@
 //   base::Bind(&Foo::Bar, foo_ref_ptr)       CefRefPtr receiver, referenced
 //   base::Bind(&Foo::Bar, base::Unretained(p))  no reference; caller keeps p
 //                                              alive while the callback runs
+//   base::Bind(&Foo::Bar, weak_ptr)          dropped once the target is gone
 //
 // Bound arguments are copied into the callback when it is made. A raw
 // pointer to a reference-counted receiver is referenced, so that a task
@@ -321,6 +323,15 @@ template <typename T>
 inline T* ReceiverPointer(const OwnedWrapper<T>& w) {
   return w.get();
 }
+template <typename T>
+inline T* ReceiverPointer(const WeakPtr<T>& w) {
+  return w.get();
+}
+
+template <typename T>
+struct IsWeakReceiver : std::false_type {};
+template <typename T>
+struct IsWeakReceiver<WeakPtr<T>> : std::true_type {};
 
 template <typename R, typename... A, typename... U>
 inline R InvokeFunctor(Callback<R(A...)>& cb, U&&... args) {
@@ -362,6 +373,11 @@ struct BindState<Functor, Traits, Bound, TypeList<U...>> {
 
   template <size_t... I>
   R Call(std::true_type, std::index_sequence<I...>, U&&... unbound) {
+    typedef typename std::tuple_element<0, Bound>::type Receiver;
+    static_assert(!IsWeakReceiver<Receiver>::value || std::is_void<R>::value,
+                  "methods bound to a WeakPtr must return void");
+    if (IsWeakReceiver<Receiver>::value && !ReceiverPointer(std::get<0>(bound)))
+      return R();  // the target is gone: the call is dropped
     return (ReceiverPointer(std::get<0>(bound))->*functor)(
         Unwrap(std::get<I + 1>(bound))..., std::forward<U>(unbound)...);
   }
