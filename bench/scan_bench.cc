@@ -198,6 +198,13 @@ int main(int argc, char** argv) {
       values.push_back(sample.*field);
     return Median(values);
   };
+  // On a busy machine the fastest run is the one least disturbed.
+  auto fastest = [&](int m) {
+    double best = samples[m].front().seconds;
+    for (const Sample& sample : samples[m])
+      best = std::min(best, sample.seconds);
+    return best;
+  };
   const double bare = median(0, &Sample::seconds);
   std::printf("folder %s, %d runs, medians\n", folder.c_str(), runs);
   const double bare_memory = std::max(median(0, &Sample::peak_working_set),
@@ -219,11 +226,12 @@ int main(int argc, char** argv) {
     // in the bare walk's figure too; the rest is the script's own.
     double own = std::max(0.0, memory - bare_memory);
     std::printf(
-        "%s: %.3f s (%.2fx the bare walk, goal <= %.2fx)\n"
+        "%s: %.3f s (%.2fx the bare walk, goal <= %.2fx; fastest runs "
+        "%.2fx)\n"
         "  script %.0f bytes; peak working set +%.0f, peak pagefile +%.0f; "
         "beyond the bare walk's peak %.0f = %.2fx the script (goal <= 3x)\n",
-        names[m], seconds, seconds / bare, goals[m], size, working_set,
-        pagefile, own, size > 0 ? own / size : 0.0);
+        names[m], seconds, seconds / bare, goals[m], fastest(m) / fastest(0),
+        size, working_set, pagefile, own, size > 0 ? own / size : 0.0);
   }
   return 0;
 }
