@@ -10,6 +10,8 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "include/base/cef_logging.h"
+#include "include/cef_browser.h"
+#include "include/cef_frame.h"
 #include "include/cef_request.h"
 #include "include/cef_response.h"
 #include "tests/kovrel/browser/folder_analysis_state.h"
@@ -298,6 +300,32 @@ TEST(ContentSchemeHandlerTest, ReadHandsOutTheRestThenReportsTheEnd) {
   EXPECT_FALSE(handler->Read(buffer.data(), static_cast<int>(buffer.size()),
                              bytes_read, nullptr));
   EXPECT_EQ(0, bytes_read);
+}
+
+TEST(ContentSchemeHandlerTest, FactoryGivesEveryRequestItsOwnHandler) {
+  CefRefPtr<ContentSchemeHandlerFactory> factory =
+      new ContentSchemeHandlerFactory();
+  CefRefPtr<CefRequest> request = CefRequest::Create();
+  request->SetURL("kovrel://index.html/");
+  CefRefPtr<CefResourceHandler> first =
+      factory->Create(nullptr, nullptr, "kovrel", request);
+  CefRefPtr<CefResourceHandler> second =
+      factory->Create(nullptr, nullptr, "kovrel", request);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  EXPECT_NE(first.get(), second.get());
+
+  // Reading one does not move the other.
+  bool handle_request = false;
+  ASSERT_TRUE(first->Open(request, handle_request, nullptr));
+  ASSERT_TRUE(second->Open(request, handle_request, nullptr));
+  char a[16], b[16];
+  int read_a = 0, read_b = 0;
+  ASSERT_TRUE(first->Read(a, sizeof(a), read_a, nullptr));
+  ASSERT_TRUE(first->Read(a, sizeof(a), read_a, nullptr));
+  ASSERT_TRUE(second->Read(b, sizeof(b), read_b, nullptr));
+  EXPECT_EQ(0, std::memcmp(b, "<!DOCTYPE html>", 15));
+  EXPECT_NE(0, std::memcmp(a, b, sizeof(a)));
 }
 
 class RecordingRegistrar : public CefSchemeRegistrar {
