@@ -1,0 +1,301 @@
+// A browser: one page target of the browser process, reached through a
+// flattened protocol session. Protocol events arrive on the connection's
+// reader thread; everything the application sees is posted to the UI thread
+// in the order the events came.
+
+#ifndef KOVREL_FRAMEWORK_ENGINE_BROWSER_IMPL_H_
+#define KOVREL_FRAMEWORK_ENGINE_BROWSER_IMPL_H_
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "devtools/devtools_connection.h"
+#include "include/cef_browser.h"
+#include "include/cef_client.h"
+
+namespace engine {
+
+class BrowserImpl;
+class BrowserWindow;
+
+class FrameImpl : public CefFrame {
+ public:
+  FrameImpl(BrowserImpl* browser,
+            const std::string& frame_id,
+            int64 identifier,
+            bool is_main);
+
+  const std::string& frame_id() const { return frame_id_; }
+  void SetUrl(const std::string& app_url);
+  void SetName(const std::string& name);
+  void SetParent(CefRefPtr<FrameImpl> parent);
+  void Detach();
+
+  // CefFrame:
+  bool IsValid() override;
+  void Undo() override;
+  void Redo() override;
+  void Cut() override;
+  void Copy() override;
+  void Paste() override;
+  void Delete() override;
+  void SelectAll() override;
+  void ViewSource() override;
+  void GetSource(CefRefPtr<CefStringVisitor> visitor) override;
+  void GetText(CefRefPtr<CefStringVisitor> visitor) override;
+  void LoadRequest(CefRefPtr<CefRequest> request) override;
+  void LoadURL(const CefString& url) override;
+  void ExecuteJavaScript(const CefString& code,
+                         const CefString& script_url,
+                         int start_line) override;
+  bool IsMain() override { return is_main_; }
+  bool IsFocused() override;
+  CefString GetName() override;
+  int64 GetIdentifier() override { return identifier_; }
+  CefRefPtr<CefFrame> GetParent() override;
+  CefString GetURL() override;
+  CefRefPtr<CefBrowser> GetBrowser() override;
+  CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
+  void VisitDOM(CefRefPtr<CefDOMVisitor> visitor) override {}
+  void SendProcessMessage(CefProcessId target_process,
+                          CefRefPtr<CefProcessMessage> message) override;
+
+ private:
+  void EvaluateToVisitor(const std::string& expression,
+                         CefRefPtr<CefStringVisitor> visitor);
+  void EditCommand(const char* command);
+
+  BrowserImpl* const browser_;  // outlives its frames' use (owned by it)
+  const std::string frame_id_;
+  const int64 identifier_;
+  const bool is_main_;
+  std::mutex mutex_;
+  std::string url_;
+  std::string name_;
+  CefRefPtr<FrameImpl> parent_;
+  bool detached_ = false;
+  IMPLEMENT_REFCOUNTING(FrameImpl);
+};
+
+class BrowserImpl : public CefBrowser, public CefBrowserHost {
+ public:
+  BrowserImpl(int id,
+              CefRefPtr<CefClient> client,
+              const CefWindowInfo& window_info,
+              const CefBrowserSettings& settings,
+              bool is_popup);
+  ~BrowserImpl() override;
+
+  // Creates the page target and then navigates to |url|; OnAfterCreated is
+  // posted once the page can be driven.
+  void Create(const std::string& url);
+
+  // The engine is going away without a close sequence.
+  void Abandon();
+  // The browser process or the connection died.
+  void OnEngineLost();
+
+  // Sends a command to this browser's page.
+  void Send(const std::string& method,
+            const devtools::Json& params,
+            devtools::DevToolsConnection::ResultCallback callback = nullptr);
+  const std::string& session_id() const { return session_id_; }
+  bool closed() const { return closed_; }
+
+  CefRefPtr<FrameImpl> FindFrameById(const std::string& frame_id);
+  int ContextIdOfFrame(const std::string& frame_id);
+  void Navigate(const std::string& app_url, const std::string& frame_id);
+  // Lets the window hand input to the page.
+  void DispatchInput(const std::string& method, const devtools::Json& params);
+  // The windowed browser's window changed size.
+  void OnViewResized(int width, int height);
+
+  // CefBrowser:
+  CefRefPtr<CefBrowserHost> GetHost() override { return this; }
+  bool CanGoBack() override;
+  void GoBack() override;
+  bool CanGoForward() override;
+  void GoForward() override;
+  bool IsLoading() override;
+  void Reload() override;
+  void ReloadIgnoreCache() override;
+  void StopLoad() override;
+  int GetIdentifier() override { return id_; }
+  bool IsSame(CefRefPtr<CefBrowser> that) override;
+  bool IsPopup() override { return is_popup_; }
+  bool HasDocument() override;
+  CefRefPtr<CefFrame> GetMainFrame() override;
+  CefRefPtr<CefFrame> GetFocusedFrame() override;
+  CefRefPtr<CefFrame> GetFrame(int64 identifier) override;
+  CefRefPtr<CefFrame> GetFrame(const CefString& name) override;
+  size_t GetFrameCount() override;
+  void GetFrameIdentifiers(std::vector<int64>& identifiers) override;
+  void GetFrameNames(std::vector<CefString>& names) override;
+
+  // CefBrowserHost:
+  CefRefPtr<CefBrowser> GetBrowser() override { return this; }
+  void CloseBrowser(bool force_close) override;
+  bool TryCloseBrowser() override;
+  void SetFocus(bool focus) override;
+  CefWindowHandle GetWindowHandle() override;
+  CefWindowHandle GetOpenerWindowHandle() override { return nullptr; }
+  bool HasView() override { return false; }
+  CefRefPtr<CefClient> GetClient() override { return client_; }
+  CefRefPtr<CefRequestContext> GetRequestContext() override { return nullptr; }
+  double GetZoomLevel() override;
+  void SetZoomLevel(double zoomLevel) override;
+  void RunFileDialog(FileDialogMode mode,
+                     const CefString& title,
+                     const CefString& default_file_path,
+                     const std::vector<CefString>& accept_filters,
+                     int selected_accept_filter,
+                     CefRefPtr<CefRunFileDialogCallback> callback) override;
+  void StartDownload(const CefString& url) override;
+  void DownloadImage(const CefString& image_url,
+                     bool is_favicon,
+                     uint32 max_image_size,
+                     bool bypass_cache,
+                     CefRefPtr<CefDownloadImageCallback> callback) override;
+  void Print() override;
+  void PrintToPDF(const CefString& path,
+                  const CefPdfPrintSettings& settings,
+                  CefRefPtr<CefPdfPrintCallback> callback) override;
+  void Find(int identifier,
+            const CefString& searchText,
+            bool forward,
+            bool matchCase,
+            bool findNext) override;
+  void StopFinding(bool clearSelection) override;
+  void ShowDevTools(const CefWindowInfo& windowInfo,
+                    CefRefPtr<CefClient> client,
+                    const CefBrowserSettings& settings,
+                    const CefPoint& inspect_element_at) override;
+  void CloseDevTools() override;
+  bool HasDevTools() override { return false; }
+  int ExecuteDevToolsMethod(int message_id,
+                            const CefString& method,
+                            CefRefPtr<CefDictionaryValue> params) override;
+  CefRefPtr<CefRegistration> AddDevToolsMessageObserver(
+      CefRefPtr<CefDevToolsMessageObserver> observer) override;
+  void GetNavigationEntries(CefRefPtr<CefNavigationEntryVisitor> visitor,
+                            bool current_only) override;
+  void SetMouseCursorChangeDisabled(bool disabled) override;
+  bool IsMouseCursorChangeDisabled() override;
+  void ReplaceMisspelling(const CefString& word) override;
+  void AddWordToDictionary(const CefString& word) override;
+  bool IsWindowRenderingDisabled() override;
+  void WasResized() override;
+  void WasHidden(bool hidden) override;
+  void NotifyScreenInfoChanged() override;
+  void Invalidate(PaintElementType type) override;
+  void SendExternalBeginFrame() override;
+  void SendKeyEvent(const CefKeyEvent& event) override;
+  void SendMouseClickEvent(const CefMouseEvent& event,
+                           MouseButtonType type,
+                           bool mouseUp,
+                           int clickCount) override;
+  void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
+  void SendMouseWheelEvent(const CefMouseEvent& event,
+                           int deltaX,
+                           int deltaY) override;
+  void SendTouchEvent(const CefTouchEvent& event) override;
+  void SendFocusEvent(bool setFocus) override;
+  void SendCaptureLostEvent() override;
+  void NotifyMoveOrResizeStarted() override;
+  int GetWindowlessFrameRate() override;
+  void SetWindowlessFrameRate(int frame_rate) override;
+  void ImeSetComposition(const CefString& text,
+                         const std::vector<CefCompositionUnderline>& underlines,
+                         const CefRange& replacement_range,
+                         const CefRange& selection_range) override;
+  void ImeCommitText(const CefString& text,
+                     const CefRange& replacement_range,
+                     int relative_cursor_pos) override;
+  void ImeFinishComposingText(bool keep_selection) override;
+  void ImeCancelComposition() override;
+  void DragTargetDragEnter(CefRefPtr<CefDragData> drag_data,
+                           const CefMouseEvent& event,
+                           DragOperationsMask allowed_ops) override;
+  void DragTargetDragOver(const CefMouseEvent& event,
+                          DragOperationsMask allowed_ops) override;
+  void DragTargetDragLeave() override;
+  void DragTargetDrop(const CefMouseEvent& event) override;
+  void DragSourceEndedAt(int x, int y, DragOperationsMask op) override;
+  void DragSourceSystemDragEnded() override;
+  CefRefPtr<CefNavigationEntry> GetVisibleNavigationEntry() override;
+  void SetAccessibilityState(cef_state_t accessibility_state) override;
+  void SetAutoResizeEnabled(bool enabled,
+                            const CefSize& min_size,
+                            const CefSize& max_size) override;
+  CefRefPtr<CefExtension> GetExtension() override { return nullptr; }
+  bool IsBackgroundHost() override { return false; }
+  void SetAudioMuted(bool mute) override;
+  bool IsAudioMuted() override;
+
+ private:
+  friend class FrameImpl;
+  friend class RequestInterceptor;
+
+  void OnAttached(const std::string& target_id,
+                  const std::string& session_id,
+                  const std::string& url);
+  void OnEvent(const std::string& method,
+               const devtools::Json& params,
+               const std::string& session_id);
+  void OnTargetEvent(const std::string& method, const devtools::Json& params);
+  void OnFrameNavigated(const devtools::Json& frame);
+  void OnLoadFailed(const std::string& loader_id,
+                    const std::string& frame_id,
+                    const std::string& engine_url,
+                    const std::string& error_text,
+                    bool canceled);
+  void OnConsole(const devtools::Json& params);
+  void OnJavaScriptDialog(const devtools::Json& params);
+  void RefreshHistory();
+  void OnClosed();
+  CefRefPtr<FrameImpl> FrameFor(const std::string& frame_id,
+                                const std::string& parent_id);
+  // Posts |function| to the UI thread with a reference to this browser.
+  void PostUi(std::function<void()> function);
+
+  const int id_;
+  const CefRefPtr<CefClient> client_;
+  const CefWindowInfo window_info_;
+  const CefBrowserSettings settings_;
+  const bool is_popup_;
+
+  std::mutex mutex_;
+  std::string target_id_;
+  std::string session_id_;
+  std::vector<int> subscriptions_;
+  std::map<std::string, CefRefPtr<FrameImpl>> frames_;  // by protocol id
+  CefRefPtr<FrameImpl> main_frame_;
+  std::map<std::string, int> contexts_;  // frame id -> default context id
+  std::map<std::string, std::pair<std::string, std::string>>
+      document_requests_;  // request id -> frame id, engine URL
+  std::set<std::string> reported_failures_;     // loader ids
+  std::map<std::string, int> document_status_;  // frame id -> HTTP status
+  std::string title_;
+  bool loading_ = false;
+  bool can_go_back_ = false;
+  bool can_go_forward_ = false;
+  bool closing_ = false;
+  std::atomic<bool> closed_{false};
+  bool cursor_change_disabled_ = false;
+  bool audio_muted_ = false;
+  double zoom_level_ = 0;
+  int frame_rate_ = 30;
+  bool frame_pending_ = false;
+  std::string pending_frame_;  // newest screencast frame, not yet shown
+  std::unique_ptr<BrowserWindow> window_;
+  IMPLEMENT_REFCOUNTING(BrowserImpl);
+};
+
+}  // namespace engine
+
+#endif  // KOVREL_FRAMEWORK_ENGINE_BROWSER_IMPL_H_

@@ -1,0 +1,398 @@
+#include "engine/browser_window_win.h"
+
+#include <objbase.h>
+#include <wincodec.h>
+#include <windowsx.h>
+
+#include "engine/browser_impl.h"
+#include "engine/ui_task.h"
+#include "include/base/cef_logging.h"
+#include "include/cef_client.h"
+
+namespace engine {
+
+namespace {
+
+const wchar_t kWindowClass[] = L"KovrelBrowserWindow";
+
+int ProtocolModifiersFromKeyboard() {
+  int modifiers = 0;
+  if (GetKeyState(VK_MENU) & 0x8000)
+    modifiers |= 1;
+  if (GetKeyState(VK_CONTROL) & 0x8000)
+    modifiers |= 2;
+  if (GetKeyState(VK_SHIFT) & 0x8000)
+    modifiers |= 8;
+  return modifiers;
+}
+
+uint32 CefModifiersFromKeyboard() {
+  uint32 flags = 0;
+  if (GetKeyState(VK_SHIFT) & 0x8000)
+    flags |= EVENTFLAG_SHIFT_DOWN;
+  if (GetKeyState(VK_CONTROL) & 0x8000)
+    flags |= EVENTFLAG_CONTROL_DOWN;
+  if (GetKeyState(VK_MENU) & 0x8000)
+    flags |= EVENTFLAG_ALT_DOWN;
+  if (GetKeyState(VK_CAPITAL) & 1)
+    flags |= EVENTFLAG_CAPS_LOCK_ON;
+  if (GetKeyState(VK_NUMLOCK) & 1)
+    flags |= EVENTFLAG_NUM_LOCK_ON;
+  return flags;
+}
+
+// Decodes encoded image bytes into a top-down 32-bit DIB section.
+HBITMAP DecodeImage(const std::string& bytes, int* width, int* height) {
+  HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  HBITMAP bitmap = nullptr;
+  IWICImagingFactory* factory = nullptr;
+  IWICStream* stream = nullptr;
+  IWICBitmapDecoder* decoder = nullptr;
+  IWICBitmapFrameDecode* frame = nullptr;
+  IWICFormatConverter* converter = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr,
+                                 CLSCTX_INPROC_SERVER,
+                                 IID_PPV_ARGS(&factory))) &&
+      SUCCEEDED(factory->CreateStream(&stream)) &&
+      SUCCEEDED(stream->InitializeFromMemory(
+          reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+          static_cast<DWORD>(bytes.size()))) &&
+      SUCCEEDED(factory->CreateDecoderFromStream(
+          stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
+      SUCCEEDED(decoder->GetFrame(0, &frame)) &&
+      SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+      SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA,
+                                      WICBitmapDitherTypeNone, nullptr, 0,
+                                      WICBitmapPaletteTypeCustom))) {
+    UINT w = 0, h = 0;
+    converter->GetSize(&w, &h);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = static_cast<LONG>(w);
+    info.bmiHeader.biHeight = -static_cast<LONG>(h);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pixels = nullptr;
+    bitmap =
+        CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (bitmap && pixels &&
+        SUCCEEDED(converter->CopyPixels(nullptr, w * 4, w * h * 4,
+                                        static_cast<BYTE*>(pixels)))) {
+      *width = static_cast<int>(w);
+      *height = static_cast<int>(h);
+    } else if (bitmap) {
+      DeleteObject(bitmap);
+      bitmap = nullptr;
+    }
+  }
+  if (converter)
+    converter->Release();
+  if (frame)
+    frame->Release();
+  if (decoder)
+    decoder->Release();
+  if (stream)
+    stream->Release();
+  if (factory)
+    factory->Release();
+  if (SUCCEEDED(init))
+    CoUninitialize();
+  return bitmap;
+}
+
+}  // namespace
+
+BrowserWindow::BrowserWindow(BrowserImpl* browser) : browser_(browser) {}
+
+std::unique_ptr<BrowserWindow> BrowserWindow::Create(
+    BrowserImpl* browser,
+    const CefWindowInfo& info) {
+  static bool registered = [] {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = kWindowClass;
+    return RegisterClassExW(&wc) != 0;
+  }();
+  if (!registered)
+    return nullptr;
+  std::unique_ptr<BrowserWindow> window(new BrowserWindow(browser));
+  DWORD style = info.style ? info.style
+                           : (WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS |
+                              WS_TABSTOP | WS_VISIBLE);
+  std::wstring name = info.window_name.ToWString();
+  window->hwnd_ =
+      CreateWindowExW(info.ex_style, kWindowClass, name.c_str(), style, info.x,
+                      info.y, info.width, info.height, info.parent_window,
+                      info.menu, GetModuleHandleW(nullptr), window.get());
+  if (!window->hwnd_) {
+    LOG(ERROR) << "Cannot create the browser window (error " << GetLastError()
+               << ").";
+    return nullptr;
+  }
+  return window;
+}
+
+BrowserWindow::~BrowserWindow() {
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+  if (frame_)
+    DeleteObject(frame_);
+}
+
+void BrowserWindow::OnFrame(const std::string& image_bytes) {
+  int width = 0, height = 0;
+  HBITMAP bitmap = DecodeImage(image_bytes, &width, &height);
+  if (!bitmap)
+    return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (frame_)
+      DeleteObject(frame_);
+    frame_ = bitmap;
+    frame_width_ = width;
+    frame_height_ = height;
+  }
+  if (hwnd_)
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+LRESULT CALLBACK BrowserWindow::WindowProc(HWND hwnd,
+                                           UINT message,
+                                           WPARAM w,
+                                           LPARAM l) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(l);
+    auto* self = static_cast<BrowserWindow*>(create->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self =
+      reinterpret_cast<BrowserWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self)
+    return DefWindowProcW(hwnd, message, w, l);
+  return self->HandleMessage(message, w, l);
+}
+
+LRESULT BrowserWindow::HandleMessage(UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SIZE:
+      browser_->OnViewResized(LOWORD(l), HIWORD(l));
+      return 0;
+    case WM_SETFOCUS:
+      browser_->DispatchInput("Emulation.setFocusEmulationEnabled",
+                              {{"enabled", true}});
+      if (CefRefPtr<CefClient> client = browser_->GetClient()) {
+        if (auto focus = client->GetFocusHandler())
+          focus->OnGotFocus(browser_);
+      }
+      return 0;
+    case WM_KILLFOCUS:
+      browser_->DispatchInput("Emulation.setFocusEmulationEnabled",
+                              {{"enabled", false}});
+      return 0;
+    case WM_MOUSEACTIVATE:
+      ::SetFocus(hwnd_);
+      return MA_ACTIVATE;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      OnMouse(message, w, l);
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_SYSCHAR:
+      OnKey(message, w, l);
+      // Alt combinations still reach the menu of the top-level window.
+      if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP ||
+          message == WM_SYSCHAR) {
+        return DefWindowProcW(hwnd_, message, w, l);
+      }
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+  }
+  return DefWindowProcW(hwnd_, message, w, l);
+}
+
+void BrowserWindow::Paint() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd_, &ps);
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (frame_) {
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, frame_);
+    BitBlt(dc, 0, 0, frame_width_, frame_height_, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    // Whatever the frame does not cover stays white, like an empty page.
+    RECT right = {frame_width_, 0, client.right, client.bottom};
+    RECT below = {0, frame_height_, frame_width_, client.bottom};
+    FillRect(dc, &right, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FillRect(dc, &below, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  } else {
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  EndPaint(hwnd_, &ps);
+}
+
+void BrowserWindow::OnMouse(UINT message, WPARAM w, LPARAM l) {
+  int x = GET_X_LPARAM(l);
+  int y = GET_Y_LPARAM(l);
+  int modifiers = ProtocolModifiersFromKeyboard();
+  const char* button = "none";
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
+      message == WM_LBUTTONDBLCLK) {
+    button = "left";
+  } else if (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ||
+             message == WM_RBUTTONDBLCLK) {
+    button = "right";
+  } else if (message == WM_MBUTTONDOWN || message == WM_MBUTTONUP ||
+             message == WM_MBUTTONDBLCLK) {
+    button = "middle";
+  } else if (message == WM_MOUSEMOVE) {
+    button = (w & MK_LBUTTON)   ? "left"
+             : (w & MK_RBUTTON) ? "right"
+             : (w & MK_MBUTTON) ? "middle"
+                                : "none";
+  }
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: {
+      bool dbl = message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK ||
+                 message == WM_MBUTTONDBLCLK;
+      click_count_ = dbl ? 2 : 1;
+      SetCapture(hwnd_);
+      ::SetFocus(hwnd_);
+      browser_->DispatchInput("Input.dispatchMouseEvent",
+                              {{"type", "mousePressed"},
+                               {"x", x},
+                               {"y", y},
+                               {"button", button},
+                               {"clickCount", click_count_},
+                               {"modifiers", modifiers}});
+      break;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      if (GetCapture() == hwnd_)
+        ReleaseCapture();
+      browser_->DispatchInput("Input.dispatchMouseEvent",
+                              {{"type", "mouseReleased"},
+                               {"x", x},
+                               {"y", y},
+                               {"button", button},
+                               {"clickCount", click_count_ ? click_count_ : 1},
+                               {"modifiers", modifiers}});
+      break;
+    case WM_MOUSEMOVE:
+      if (!mouse_tracking_) {
+        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, hwnd_, 0};
+        mouse_tracking_ = TrackMouseEvent(&track) != 0;
+      }
+      browser_->DispatchInput("Input.dispatchMouseEvent",
+                              {{"type", "mouseMoved"},
+                               {"x", x},
+                               {"y", y},
+                               {"button", button},
+                               {"modifiers", modifiers}});
+      break;
+    case WM_MOUSELEAVE:
+      mouse_tracking_ = false;
+      break;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+      // Wheel positions are in screen coordinates.
+      POINT point = {x, y};
+      ScreenToClient(hwnd_, &point);
+      int delta = GET_WHEEL_DELTA_WPARAM(w);
+      bool horizontal = message == WM_MOUSEHWHEEL;
+      browser_->DispatchInput("Input.dispatchMouseEvent",
+                              {{"type", "mouseWheel"},
+                               {"x", point.x},
+                               {"y", point.y},
+                               {"deltaX", horizontal ? delta : 0},
+                               {"deltaY", horizontal ? 0 : -delta},
+                               {"modifiers", modifiers}});
+      break;
+    }
+  }
+}
+
+void BrowserWindow::OnKey(UINT message, WPARAM w, LPARAM l) {
+  CefKeyEvent event;
+  event.windows_key_code = static_cast<int>(w);
+  event.native_key_code = static_cast<int>(l);
+  event.is_system_key = message == WM_SYSKEYDOWN || message == WM_SYSKEYUP ||
+                        message == WM_SYSCHAR;
+  event.modifiers = CefModifiersFromKeyboard();
+  const char* type;
+  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+    event.type = KEYEVENT_RAWKEYDOWN;
+    type = "rawKeyDown";
+  } else if (message == WM_KEYUP || message == WM_SYSKEYUP) {
+    event.type = KEYEVENT_KEYUP;
+    type = "keyUp";
+  } else {
+    event.type = KEYEVENT_CHAR;
+    event.character = static_cast<char16>(w);
+    event.unmodified_character = static_cast<char16>(w);
+    type = "char";
+  }
+  CefRefPtr<CefClient> client = browser_->GetClient();
+  if (CefRefPtr<CefKeyboardHandler> keyboard =
+          client ? client->GetKeyboardHandler() : nullptr) {
+    MSG msg = {hwnd_, message, w, l, GetMessageTime(), {}};
+    bool shortcut = false;
+    if (keyboard->OnPreKeyEvent(browser_, event, &msg, &shortcut))
+      return;
+  }
+  devtools::Json params = {{"type", type},
+                           {"modifiers", ProtocolModifiersFromKeyboard()},
+                           {"windowsVirtualKeyCode", event.windows_key_code},
+                           {"nativeVirtualKeyCode", event.windows_key_code},
+                           {"isSystemKey", event.is_system_key != 0}};
+  if (event.type == KEYEVENT_CHAR) {
+    if (w < 0x20 && w != '\r')
+      return;  // control characters come as their key events
+    wchar_t text[2] = {static_cast<wchar_t>(w == '\r' ? L'\r' : w), 0};
+    params["text"] = CefString(std::wstring(text)).ToString();
+    params["unmodifiedText"] = params["text"];
+  } else {
+    params["windowsVirtualKeyCode"] = static_cast<int>(w);
+  }
+  browser_->DispatchInput("Input.dispatchKeyEvent", params);
+}
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+// The framework's own child window of a windowed browser: it lives inside
+// the parent the application named, shows the page's frames, passes mouse,
+// wheel, keyboard and focus to the page, and tells the page its size.
+
+#ifndef KOVREL_FRAMEWORK_ENGINE_BROWSER_WINDOW_WIN_H_
+#define KOVREL_FRAMEWORK_ENGINE_BROWSER_WINDOW_WIN_H_
+
+#include <windows.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "include/internal/cef_types_win.h"
+
+namespace engine {
+
+class BrowserImpl;
+
+class BrowserWindow {
+ public:
+  // Creates the window on the calling (UI) thread; null when Windows
+  // refuses.
+  static std::unique_ptr<BrowserWindow> Create(BrowserImpl* browser,
+                                               const CefWindowInfo& info);
+  ~BrowserWindow();
+
+  HWND hwnd() const { return hwnd_; }
+
+  // A new frame of the page as encoded image bytes (any format WIC reads);
+  // callable from any thread.
+  void OnFrame(const std::string& image_bytes);
+
+ private:
+  BrowserWindow(BrowserImpl* browser);
+  static LRESULT CALLBACK WindowProc(HWND hwnd,
+                                     UINT message,
+                                     WPARAM w,
+                                     LPARAM l);
+  LRESULT HandleMessage(UINT message, WPARAM w, LPARAM l);
+  void Paint();
+  void OnMouse(UINT message, WPARAM w, LPARAM l);
+  void OnKey(UINT message, WPARAM w, LPARAM l);
+
+  BrowserImpl* const browser_;
+  HWND hwnd_ = nullptr;
+  std::mutex mutex_;
+  HBITMAP frame_ = nullptr;  // the latest decoded frame
+  int frame_width_ = 0;
+  int frame_height_ = 0;
+  int click_count_ = 0;
+  bool mouse_tracking_ = false;
+};
+
+}  // namespace engine
+
+#endif  // KOVREL_FRAMEWORK_ENGINE_BROWSER_WINDOW_WIN_H_

@@ -1,0 +1,157 @@
+#include "engine/engine.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "devtools/websocket_client.h"
+#include "engine/browser_impl.h"
+#include "include/base/cef_logging.h"
+
+namespace engine {
+
+namespace {
+
+std::atomic<Engine*> g_running{nullptr};
+
+const int kCommandTimeoutMs = 10000;
+
+std::string ToHostPath(const CefString& windows_path) {
+  if (windows_path.empty())
+    return std::string();
+  return chromium::ChromiumProcess::ToHostPath(windows_path.ToWString());
+}
+
+}  // namespace
+
+Engine::Engine() = default;
+Engine::~Engine() = default;
+
+Engine* Engine::Get() {
+  return g_running.load();
+}
+
+Engine* Engine::Instance() {
+  static Engine engine;
+  return &engine;
+}
+
+bool Engine::Start(std::string* error) {
+  cef_core::Context* context = cef_core::Context::Get();
+  chromium::LaunchOptions options;
+  if (context) {
+    const CefSettings& settings = context->settings();
+    options.no_sandbox = settings.no_sandbox != 0;
+    CefString cache = settings.cache_path.empty() ? settings.root_cache_path
+                                                  : settings.cache_path;
+    if (!cache.empty()) {
+      options.profile_dir = ToHostPath(cache);
+      if (options.profile_dir.empty()) {
+        *error = "The cache path " + cache.ToString() +
+                 " cannot be used as the browser's profile directory.";
+        return false;
+      }
+    }
+    if (!settings.user_agent.empty())
+      options.extra_args.push_back("--user-agent=" +
+                                   settings.user_agent.ToString());
+    if (!settings.accept_language_list.empty())
+      options.extra_args.push_back("--lang=" +
+                                   settings.accept_language_list.ToString());
+  }
+  std::string launch_error;
+  if (!process_.Start(options, &launch_error)) {
+    *error = "Chromium could not be started: " + launch_error;
+    return false;
+  }
+
+  auto socket = std::make_unique<devtools::WebSocketClient>();
+  std::string connect_error;
+  if (!socket->Connect("127.0.0.1", process_.devtools_port(),
+                       process_.devtools_path(), "", &connect_error)) {
+    process_.Stop();
+    *error = "Chromium started but its debugging endpoint refused us: " +
+             connect_error;
+    return false;
+  }
+  connection_ =
+      std::make_unique<devtools::DevToolsConnection>(std::move(socket));
+  connection_->set_error_callback([](const std::string& what) {
+    LOG(WARNING) << "Browser protocol: " << what;
+  });
+  connection_->set_disconnect_callback(
+      [this](const std::string& reason) { OnDisconnected(reason); });
+  connection_->Start();
+
+  devtools::CommandResult discover = connection_->SendCommandSync(
+      "Target.setDiscoverTargets", {{"discover", true}}, "", kCommandTimeoutMs);
+  if (!discover.ok) {
+    connection_->Stop();
+    connection_.reset();
+    process_.Stop();
+    *error = "Chromium does not answer: " + discover.error_message;
+    return false;
+  }
+  g_running = this;
+  return true;
+}
+
+void Engine::Stop() {
+  g_running = nullptr;
+  for (CefRefPtr<BrowserImpl>& browser : Browsers())
+    browser->Abandon();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    browsers_.clear();
+  }
+  if (connection_) {
+    // A polite close first: the browser then ends its helpers itself.
+    connection_->SendCommandSync("Browser.close", devtools::Json::object(), "",
+                                 3000);
+    connection_->Stop();
+    connection_.reset();
+  }
+  process_.Stop();
+}
+
+int Engine::RunRendererProcess(const CefMainArgs& args, CefRefPtr<CefApp> app) {
+  // Pages run inside the browser process tree; nothing is hosted here yet.
+  return 0;
+}
+
+void Engine::OnDisconnected(const std::string& reason) {
+  LOG(ERROR) << "The connection to Chromium was lost: " << reason;
+  for (CefRefPtr<BrowserImpl>& browser : Browsers())
+    browser->OnEngineLost();
+}
+
+void Engine::AddBrowser(CefRefPtr<BrowserImpl> browser) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  browsers_[browser->GetIdentifier()] = browser;
+}
+
+void Engine::RemoveBrowser(int id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  browsers_.erase(id);
+}
+
+CefRefPtr<BrowserImpl> Engine::FindBrowser(int id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = browsers_.find(id);
+  return it == browsers_.end() ? nullptr : it->second;
+}
+
+std::vector<CefRefPtr<BrowserImpl>> Engine::Browsers() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<CefRefPtr<BrowserImpl>> list;
+  for (auto& entry : browsers_)
+    list.push_back(entry.second);
+  return list;
+}
+
+int Engine::NextBrowserId() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return next_browser_id_++;
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+// The engine behind the framework interface: one headless browser process,
+// one protocol connection to it, and the browsers created on it.
+
+#ifndef KOVREL_FRAMEWORK_ENGINE_ENGINE_H_
+#define KOVREL_FRAMEWORK_ENGINE_ENGINE_H_
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "chromium/chromium_process.h"
+#include "core/context.h"
+#include "devtools/devtools_connection.h"
+#include "include/cef_base.h"
+
+namespace engine {
+
+class BrowserImpl;
+
+class Engine : public cef_core::EngineHooks {
+ public:
+  Engine();
+  ~Engine() override;
+
+  // The engine between a successful Start() and Stop(); null otherwise.
+  static Engine* Get();
+  // The object to register with the core.
+  static Engine* Instance();
+
+  bool Start(std::string* error) override;
+  void Stop() override;
+  int RunRendererProcess(const CefMainArgs& args,
+                         CefRefPtr<CefApp> app) override;
+
+  devtools::DevToolsConnection* connection() { return connection_.get(); }
+  const chromium::ChromiumProcess& process() const { return process_; }
+
+  void AddBrowser(CefRefPtr<BrowserImpl> browser);
+  void RemoveBrowser(int id);
+  CefRefPtr<BrowserImpl> FindBrowser(int id);
+  std::vector<CefRefPtr<BrowserImpl>> Browsers();
+  int NextBrowserId();
+
+ private:
+  void OnDisconnected(const std::string& reason);
+
+  chromium::ChromiumProcess process_;
+  std::unique_ptr<devtools::DevToolsConnection> connection_;
+  std::mutex mutex_;
+  std::map<int, CefRefPtr<BrowserImpl>> browsers_;
+  int next_browser_id_ = 1;
+};
+
+}  // namespace engine
+
+#endif  // KOVREL_FRAMEWORK_ENGINE_ENGINE_H_
