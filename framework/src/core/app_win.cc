@@ -13,6 +13,7 @@
 #include "core/logging_config.h"
 #include "core/message_loop_win.h"
 #include "core/pending_ui_tasks.h"
+#include "core/wait_win.h"
 #include "core/worker_thread.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
@@ -35,6 +36,7 @@ struct Runtime {
   std::vector<std::shared_ptr<WorkerThread>> workers;
   std::shared_ptr<MessageLoopWin> ui_loop;
   std::thread ui_thread;  // multi-threaded message loop only
+  HANDLE ui_thread_exited = nullptr;
 };
 
 // Atomic because CefQuitMessageLoop and posting may look at it from other
@@ -68,7 +70,8 @@ void FlushPendingUiTasks() {
 }
 
 void UiThreadMain(std::shared_ptr<MessageLoopWin> loop,
-                  std::promise<bool>* ready) {
+                  std::promise<bool>* ready,
+                  HANDLE exited) {
   SetCurrentThreadId(TID_UI);
   const bool ok = loop->Init();
   ready->set_value(ok);
@@ -80,6 +83,7 @@ void UiThreadMain(std::shared_ptr<MessageLoopWin> loop,
   }
   loop->Shutdown();
   ClearCurrentThreadId();
+  ::SetEvent(exited);
 }
 
 // Undoes whatever part of start-up has happened.
@@ -92,8 +96,10 @@ void StopRuntime(Runtime* runtime) {
   if (runtime->ui_loop) {
     runtime->ui_loop->RequestStop();
     if (runtime->multi_threaded) {
-      if (runtime->ui_thread.joinable())
+      if (runtime->ui_thread.joinable()) {
+        WaitPumpingSentMessages(runtime->ui_thread_exited);
         runtime->ui_thread.join();
+      }
     } else {
       runtime->ui_loop->Shutdown();
       ClearCurrentThreadId();
@@ -104,6 +110,10 @@ void StopRuntime(Runtime* runtime) {
   runtime->workers.clear();
   runtime->ui_loop.reset();
 
+  if (runtime->ui_thread_exited) {
+    ::CloseHandle(runtime->ui_thread_exited);
+    runtime->ui_thread_exited = nullptr;
+  }
   SetGlobalCommandLine(nullptr);
   ContextAccess::Destroy();
 }
@@ -271,7 +281,9 @@ bool CefInitialize(const CefMainArgs& args,
     SetThreadTarget(TID_UI, runtime->ui_loop);
     std::promise<bool> ready;
     std::future<bool> ready_result = ready.get_future();
-    runtime->ui_thread = std::thread(&UiThreadMain, runtime->ui_loop, &ready);
+    runtime->ui_thread_exited = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    runtime->ui_thread = std::thread(&UiThreadMain, runtime->ui_loop, &ready,
+                                     runtime->ui_thread_exited);
     if (!ready_result.get()) {
       LOG(ERROR) << "The framework's UI thread could not start";
       StopRuntime(runtime);

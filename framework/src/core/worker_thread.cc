@@ -1,16 +1,23 @@
 #include "core/worker_thread.h"
 
+#include "core/wait_win.h"
+
 namespace cef_core {
 
 WorkerThread::WorkerThread(CefThreadId id) : id_(id) {}
 
 WorkerThread::~WorkerThread() {
   Stop();
+  if (exited_)
+    ::CloseHandle(exited_);
 }
 
 void WorkerThread::Start() {
-  if (!thread_.joinable())
-    thread_ = std::thread(&WorkerThread::ThreadMain, this);
+  if (thread_.joinable())
+    return;
+  if (!exited_)
+    exited_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  thread_ = std::thread(&WorkerThread::ThreadMain, this);
 }
 
 void WorkerThread::Stop() {
@@ -18,8 +25,11 @@ void WorkerThread::Stop() {
   if (thread_.joinable()) {
     if (thread_.get_id() == std::this_thread::get_id())
       thread_.detach();  // stopped from its own task; it ends by itself
-    else
+    else {
+      if (exited_)
+        WaitPumpingSentMessages(exited_);
       thread_.join();
+    }
   }
 }
 
@@ -34,6 +44,8 @@ void WorkerThread::ThreadMain() {
     // |task| is released here, on this thread, before waiting again.
   }
   ClearCurrentThreadId();
+  if (exited_)
+    ::SetEvent(exited_);
 }
 
 }  // namespace cef_core

@@ -1,6 +1,8 @@
 #ifndef FRAMEWORK_SRC_CORE_WORKER_THREAD_H_
 #define FRAMEWORK_SRC_CORE_WORKER_THREAD_H_
 
+#include <windows.h>
+
 #include <memory>
 #include <thread>
 
@@ -29,6 +31,9 @@ class WorkerThread : public TaskTarget {
   const CefThreadId id_;
   TaskQueue queue_;
   std::thread thread_;
+  // Set when ThreadMain returns, so that Stop can wait without blocking
+  // messages sent to the stopping thread.
+  HANDLE exited_ = nullptr;
 };
 
 }  // namespace cef_core

@@ -466,6 +466,45 @@ TEST_F(FrameworkThreadsTest, ShutdownOffTheMainThreadIsRefused) {
   EXPECT_TRUE(CefPostTask(TID_IO, base::Bind(&::Sleep, 0)));
 }
 
+// A framework thread that sends a message to a main-thread window while
+// the main thread is shutting down must not deadlock the shutdown.
+void SetTitleSlowly(HWND hwnd, Signal* started) {
+  started->Set();
+  ::Sleep(100);  // the main thread is inside CefShutdown by now
+  ::SetWindowTextW(hwnd, L"set during shutdown");
+}
+
+TEST_F(FrameworkThreadsTest, ShutdownAnswersMessagesSentByStoppingThreads) {
+  for (int multi_threaded = 0; multi_threaded < 2; ++multi_threaded) {
+    SCOPED_TRACE(multi_threaded);
+    CefSettings settings;
+    settings.multi_threaded_message_loop = multi_threaded;
+    ASSERT_TRUE(Initialize(settings));
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"FrameworkTestTitleWindow";
+    ::RegisterClassW(&wc);  // fails harmlessly the second time
+    // Message-only: no display is needed, and WM_SETTEXT is still sent
+    // across threads.
+    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"before", 0, 0, 0, 0, 0,
+                                  HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, hwnd);
+    Signal io_started, ui_started;
+    CefPostTask(TID_IO, base::Bind(&SetTitleSlowly, hwnd, &io_started));
+    if (multi_threaded) {
+      CefPostTask(TID_UI, base::Bind(&SetTitleSlowly, hwnd, &ui_started));
+      ASSERT_TRUE(ui_started.Wait());
+    }
+    ASSERT_TRUE(io_started.Wait());
+    Shutdown();
+    wchar_t title[64] = {};
+    ::GetWindowTextW(hwnd, title, 64);
+    EXPECT_STREQ(L"set during shutdown", title);
+    ::DestroyWindow(hwnd);
+  }
+}
+
 class RecordingHooks : public cef_core::EngineHooks {
  public:
   bool Start(std::string* error) override {

@@ -2,8 +2,17 @@
 #include <thread>
 #include <vector>
 
+#include "framework/ref_ptr_incomplete.h"
 #include "gtest/gtest.h"
 #include "include/cef_base.h"
+
+std::atomic<int> g_incomplete_destroyed{0};
+
+class IncompleteCounted : public virtual CefBaseRefCounted {
+ private:
+  ~IncompleteCounted() override { ++g_incomplete_destroyed; }
+  IMPLEMENT_REFCOUNTING(IncompleteCounted);
+};
 
 namespace {
 
@@ -91,6 +100,18 @@ TEST(RefCounting, CountsAreExactAcrossThreads) {
   EXPECT_EQ(0, g_destroyed);
   shared = nullptr;
   EXPECT_EQ(1, g_destroyed);
+}
+
+// Code that only declares the type still counts references exactly.
+TEST(RefCounting, WorksWhereTheTypeIsOnlyDeclared) {
+  g_incomplete_destroyed = 0;
+  CefRefPtr<IncompleteCounted> p = new IncompleteCounted();
+  CefRefPtr<IncompleteCounted> back = PassAroundIncomplete(p);
+  EXPECT_EQ(p.get(), back.get());
+  back = nullptr;
+  EXPECT_TRUE(p->HasOneRef());
+  p = nullptr;
+  EXPECT_EQ(1, g_incomplete_destroyed);
 }
 
 TEST(RefCounting, LastReleaseOnAnotherThreadDeletes) {

@@ -12,37 +12,43 @@
 // The implicit conversion to T* is kept on purpose: framework callers test
 // pointers with `if (ptr)`, compare them with == and pass them where a raw
 // pointer is expected.
+//
+// The reference operations are captured where the pointer is first taken
+// from a T* (T is complete there). Copying, moving and destroying a
+// CefRefPtr<T> therefore work where T is only declared, so interfaces can
+// pass CefRefPtr<Forward> by value in inline default methods.
 template <class T>
 class CefRefPtr {
  public:
   typedef T element_type;
 
-  CefRefPtr() : ptr_(nullptr) {}
-  CefRefPtr(std::nullptr_t) : ptr_(nullptr) {}
-  CefRefPtr(T* p) : ptr_(p) {
+  CefRefPtr() : ptr_(nullptr), ops_(nullptr) {}
+  CefRefPtr(std::nullptr_t) : ptr_(nullptr), ops_(nullptr) {}
+  CefRefPtr(T* p) : ptr_(p), ops_(p ? GetOps() : nullptr) {
     if (ptr_)
-      ptr_->AddRef();
+      ops_->add_ref(ptr_);
   }
-  CefRefPtr(const CefRefPtr<T>& r) : ptr_(r.ptr_) {
+  CefRefPtr(const CefRefPtr<T>& r) : ptr_(r.ptr_), ops_(r.ops_) {
     if (ptr_)
-      ptr_->AddRef();
+      ops_->add_ref(ptr_);
   }
-  CefRefPtr(CefRefPtr<T>&& r) noexcept : ptr_(r.ptr_) { r.ptr_ = nullptr; }
-  template <typename U,
-            typename = typename std::enable_if<
-                std::is_convertible<U*, T*>::value>::type>
-  CefRefPtr(const CefRefPtr<U>& r) : ptr_(r.get()) {
-    if (ptr_)
-      ptr_->AddRef();
+  CefRefPtr(CefRefPtr<T>&& r) noexcept : ptr_(r.ptr_), ops_(r.ops_) {
+    r.ptr_ = nullptr;
+    r.ops_ = nullptr;
   }
   template <typename U,
             typename = typename std::enable_if<
                 std::is_convertible<U*, T*>::value>::type>
-  CefRefPtr(CefRefPtr<U>&& r) noexcept : ptr_(r.release()) {}
+  CefRefPtr(const CefRefPtr<U>& r) : CefRefPtr(static_cast<T*>(r.get())) {}
+  template <typename U,
+            typename = typename std::enable_if<
+                std::is_convertible<U*, T*>::value>::type>
+  CefRefPtr(CefRefPtr<U>&& r) noexcept
+      : ptr_(r.release()), ops_(ptr_ ? GetOps() : nullptr) {}
 
   ~CefRefPtr() {
     if (ptr_)
-      ptr_->Release();
+      ops_->release(ptr_);
   }
 
   T* get() const { return ptr_; }
@@ -51,20 +57,20 @@ class CefRefPtr {
   T* operator->() const { return ptr_; }
 
   CefRefPtr<T>& operator=(T* p) {
-    // AddRef first so that self-assignment is safe.
-    if (p)
-      p->AddRef();
-    T* old = ptr_;
-    ptr_ = p;
-    if (old)
-      old->Release();
+    CefRefPtr<T> tmp(p);
+    swap(tmp);
     return *this;
   }
   CefRefPtr<T>& operator=(std::nullptr_t) {
     reset();
     return *this;
   }
-  CefRefPtr<T>& operator=(const CefRefPtr<T>& r) { return *this = r.ptr_; }
+  CefRefPtr<T>& operator=(const CefRefPtr<T>& r) {
+    // Copy first so that self-assignment is safe.
+    CefRefPtr<T> tmp(r);
+    swap(tmp);
+    return *this;
+  }
   CefRefPtr<T>& operator=(CefRefPtr<T>&& r) noexcept {
     CefRefPtr<T> tmp(std::move(r));
     swap(tmp);
@@ -72,7 +78,7 @@ class CefRefPtr {
   }
   template <typename U>
   CefRefPtr<T>& operator=(const CefRefPtr<U>& r) {
-    return *this = r.get();
+    return *this = static_cast<T*>(r.get());
   }
   template <typename U>
   CefRefPtr<T>& operator=(CefRefPtr<U>&& r) {
@@ -82,23 +88,37 @@ class CefRefPtr {
   }
 
   void reset() {
-    T* old = ptr_;
-    ptr_ = nullptr;
-    if (old)
-      old->Release();
+    CefRefPtr<T> tmp;
+    swap(tmp);
   }
 
-  void swap(CefRefPtr<T>& r) noexcept { std::swap(ptr_, r.ptr_); }
+  void swap(CefRefPtr<T>& r) noexcept {
+    std::swap(ptr_, r.ptr_);
+    std::swap(ops_, r.ops_);
+  }
 
   // Gives up ownership of the reference without releasing it.
   T* release() {
     T* p = ptr_;
     ptr_ = nullptr;
+    ops_ = nullptr;
     return p;
   }
 
  private:
+  struct RefOps {
+    void (*add_ref)(T*);
+    void (*release)(T*);
+  };
+  static void DoAddRef(T* p) { p->AddRef(); }
+  static void DoRelease(T* p) { p->Release(); }
+  static const RefOps* GetOps() {
+    static const RefOps ops = {&DoAddRef, &DoRelease};
+    return &ops;
+  }
+
   T* ptr_;
+  const RefOps* ops_;
 };
 
 // A non-owning pointer, used for objects whose lifetime the framework
