@@ -163,6 +163,26 @@ test('the root opens the file manager on its first click only', async () => {
   await close(page);
 });
 
+test('clicking a link opens or folds the folder it leads to', async () => {
+  const page = await open(mixed, 'kovrel://fileexplorer.html');
+  // Links are drawn in the order of their lower nodes' data; find big's.
+  const clickLinkTo = (label) => page.evaluate((label) => {
+    const link = [...document.querySelectorAll('path.link')]
+        .find((p) => d3.select(p).datum().target.name + ' (' +
+                     d3.select(p).datum().target.size + 'MB)' === label);
+    link.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+  }, label);
+  await clickLinkTo('big (3MB)');
+  await page.waitForTimeout(700);
+  assert.ok((await treeLabels(page)).some((n) => n.label === 'blob.bin (3MB)'));
+  await clickLinkTo('big (3MB)');
+  await page.waitForTimeout(700);
+  assert.ok(!(await treeLabels(page)).some((n) => n.label === 'blob.bin (3MB)'));
+  // Links never ask for the file manager.
+  assert.deepEqual(await page.evaluate(() => window.__queries), []);
+  await close(page);
+});
+
 async function tableHeadings(page) {
   return page.$$eval('#stats-table th', (cells) => cells.map((c) => c.textContent));
 }
