@@ -10,6 +10,7 @@ const char kNoActivate[] = "no-activate";
 const char kSslClientCertificate[] = "ssl-client-certificate";
 const char kAuthCredentialsFile[] = "auth-credentials-file";
 const char kAuthTestHost[] = "auth-test-host";
+const char kPopupUrl[] = "popup-url";
 
 }  // namespace switches
 }  // namespace client

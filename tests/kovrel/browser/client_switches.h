@@ -19,6 +19,8 @@ extern const char kSslClientCertificate[];
 // password, given to proxies and to the authentication test host. Kept in a
 // file so that the password never shows in process listings or logs.
 extern const char kAuthCredentialsFile[];
+// Address the popup command opens; an external web page by default.
+extern const char kPopupUrl[];
 // Host name (no scheme or port) whose authentication requests get the
 // credentials above.
 extern const char kAuthTestHost[];
