@@ -1,0 +1,119 @@
+// A windowed browser: the framework's child window inside the application's
+// window, following its size and passing input to the page.
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <future>
+
+#include "engine_session.h"
+#include "gtest/gtest.h"
+#include "include/cef_task.h"
+
+namespace enginetest {
+namespace {
+
+class Task : public CefTask {
+ public:
+  explicit Task(std::function<void()> f) : f_(std::move(f)) {}
+  void Execute() override { f_(); }
+
+ private:
+  std::function<void()> f_;
+  IMPLEMENT_REFCOUNTING(Task);
+};
+
+// Runs |f| on the framework's UI thread and waits for it.
+template <class T>
+T OnUi(std::function<T()> f) {
+  auto promise = std::make_shared<std::promise<T>>();
+  CefPostTask(TID_UI, new Task([promise, f] { promise->set_value(f()); }));
+  return promise->get_future().get();
+}
+
+HWND CreateParentWindow() {
+  return OnUi<HWND>([] {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"EngineTestParent";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, L"EngineTestParent", L"Engine test",
+                           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE,
+                           0, 0, 700, 500, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  });
+}
+
+TEST(WindowedBrowserTest, ChildWindowFollowsSizeAndPassesInput) {
+  ASSERT_TRUE(EnsureFrameworkRunning());
+  SetTestPage("/form.html", "text/html",
+              "<html><body style='margin:0'>"
+              "<button id=b style='position:absolute;left:10px;top:10px;"
+              "width:100px;height:40px' onclick=\"document.title='clicked'\">"
+              "Go</button>"
+              "<input id=t style='position:absolute;left:10px;top:80px;"
+              "width:200px;height:30px'>"
+              "</body></html>");
+  HWND parent = CreateParentWindow();
+  ASSERT_TRUE(parent);
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  CefWindowInfo info;
+  RECT rect = {0, 0, 640, 400};
+  info.SetAsChild(parent, rect);
+  CefRefPtr<CefBrowser> browser =
+      CreateTestBrowser(client, "kovrel://test.page/form.html", &info);
+  ASSERT_TRUE(browser);
+  ASSERT_NE("", client->WaitFor("OnLoadingStateChange done"));
+
+  HWND child = browser->GetHost()->GetWindowHandle();
+  ASSERT_TRUE(IsWindow(child));
+  EXPECT_EQ(parent, GetParent(child));
+  EXPECT_EQ(info.style,
+            static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE)) & info.style);
+  EXPECT_EQ("640x400", Evaluate(browser, "innerWidth + 'x' + innerHeight"));
+
+  // The page follows the window's size.
+  OnUi<bool>([child] {
+    return SetWindowPos(child, nullptr, 0, 0, 500, 300, SWP_NOZORDER) != 0;
+  });
+  std::string size;
+  for (int i = 0; i < 50 && size != "500x300"; ++i) {
+    Sleep(100);
+    size = Evaluate(browser, "innerWidth + 'x' + innerHeight");
+  }
+  EXPECT_EQ("500x300", size);
+
+  // A click on the button.
+  PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 30));
+  PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(50, 30));
+  EXPECT_NE("", client->WaitFor("OnTitleChange clicked"));
+
+  // Typing into the text field after clicking it.
+  PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 95));
+  PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(60, 95));
+  // Key messages as the keyboard sends them; the message loop translates
+  // them into characters.
+  for (WPARAM key : {WPARAM('H'), WPARAM('I'), WPARAM('1')}) {
+    PostMessageW(child, WM_KEYDOWN, key, 1);
+    PostMessageW(child, WM_KEYUP, key, 0xC0000001);
+  }
+  std::string typed;
+  for (int i = 0; i < 50 && typed != "hi1"; ++i) {
+    Sleep(100);
+    typed = Evaluate(browser, "document.getElementById('t').value");
+  }
+  EXPECT_EQ("hi1", typed);
+  EXPECT_NE("", client->WaitFor("OnPreKeyEvent 0 "));  // raw key down
+
+  // Lets a person (or a screenshot) look at the window before it closes.
+  if (const char* pause = getenv("KOVREL_ENGINETEST_PAUSE_MS"))
+    Sleep(atoi(pause));
+
+  CloseTestBrowser(client);
+  EXPECT_FALSE(IsWindow(child));
+  OnUi<bool>([parent] { return DestroyWindow(parent) != 0; });
+}
+
+}  // namespace
+}  // namespace enginetest
