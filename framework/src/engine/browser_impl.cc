@@ -8,6 +8,7 @@
 #include "engine/browser_window_win.h"
 #include "engine/engine.h"
 #include "engine/net_errors.h"
+#include "engine/page_query_channel.h"
 #include "engine/request_interceptor.h"
 #include "engine/ui_task.h"
 #include "engine/url_mapping.h"
@@ -250,6 +251,14 @@ CefRefPtr<CefBrowser> FrameImpl::GetBrowser() {
 
 void FrameImpl::SendProcessMessage(CefProcessId target_process,
                                    CefRefPtr<CefProcessMessage> message) {
+  int context_id = 0;
+  std::string script;
+  if (target_process == PID_RENDERER &&
+      page_query::AnswerScript(message, &context_id, &script)) {
+    browser_->Send("Runtime.evaluate",
+                   {{"expression", script}, {"contextId", context_id}});
+    return;
+  }
   LOG(WARNING) << "Process message "
                << (message ? message->GetName().ToString() : std::string())
                << " dropped: no renderer process is attached.";
@@ -370,6 +379,9 @@ void BrowserImpl::OnAttached(const std::string& target_id,
   // document tells us through a binding.
   Send("Runtime.addBinding", {{"name", kTitleBinding}});
   Send("Page.addScriptToEvaluateOnNewDocument", {{"source", kTitleScript}});
+  Send("Runtime.addBinding", {{"name", std::string(page_query::kBinding)}});
+  Send("Page.addScriptToEvaluateOnNewDocument",
+       {{"source", std::string(page_query::kScript)}});
   if (window_info_.width > 0 && window_info_.height > 0) {
     Send("Emulation.setDeviceMetricsOverride", {{"width", window_info_.width},
                                                 {"height", window_info_.height},
@@ -591,7 +603,14 @@ void BrowserImpl::OnEvent(const std::string& method,
     if (aux.value("isDefault", false)) {
       std::lock_guard<std::mutex> lock(mutex_);
       contexts_[StringField(aux, "frameId")] = context.value("id", 0);
+      context_frames_[context.value("id", 0)] = StringField(aux, "frameId");
     }
+  } else if (method == "Runtime.bindingCalled" &&
+             StringField(params, "name") == page_query::kBinding) {
+    OnQueryBinding(params.value("executionContextId", 0),
+                   StringField(params, "payload"));
+  } else if (method == "Runtime.executionContextDestroyed") {
+    ReleaseContext(params.value("executionContextId", 0));
   } else if (method == "Runtime.bindingCalled") {
     if (StringField(params, "name") != kTitleBinding)
       return;
@@ -613,8 +632,14 @@ void BrowserImpl::OnEvent(const std::string& method,
         handler->OnTitleChange(self.get(), title);
     });
   } else if (method == "Runtime.executionContextsCleared") {
-    std::lock_guard<std::mutex> lock(mutex_);
-    contexts_.clear();
+    std::vector<int> queried;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      contexts_.clear();
+      queried.assign(queried_contexts_.begin(), queried_contexts_.end());
+    }
+    for (int context : queried)
+      ReleaseContext(context);
   } else if (method == "Runtime.consoleAPICalled" ||
              method == "Runtime.exceptionThrown") {
     OnConsole(method == "Runtime.exceptionThrown"
@@ -657,6 +682,55 @@ void BrowserImpl::OnEvent(const std::string& method,
         handler->OnRenderProcessTerminated(self.get(), TS_PROCESS_CRASHED);
     });
   }
+}
+
+void BrowserImpl::DeliverToClient(CefRefPtr<FrameImpl> frame,
+                                  CefRefPtr<CefProcessMessage> message) {
+  CefRefPtr<BrowserImpl> self(this);
+  PostUi([self, frame, message] {
+    if (self->client_ && !self->closed_) {
+      self->client_->OnProcessMessageReceived(self.get(), frame.get(),
+                                              PID_RENDERER, message);
+    }
+  });
+}
+
+void BrowserImpl::OnQueryBinding(int context_id, const std::string& payload) {
+  CefRefPtr<FrameImpl> frame;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = context_frames_.find(context_id);
+    if (it == context_frames_.end())
+      return;  // not a frame's own script context
+    auto f = frames_.find(it->second);
+    if (f == frames_.end())
+      return;
+    frame = f->second;
+    queried_contexts_.insert(context_id);
+  }
+  CefRefPtr<CefProcessMessage> message;
+  std::string error;
+  if (!page_query::ParseBindingPayload(payload, context_id, &message, &error)) {
+    LOG(WARNING) << "Refused a page query: " << error;
+    return;
+  }
+  DeliverToClient(frame, message);
+}
+
+void BrowserImpl::ReleaseContext(int context_id) {
+  CefRefPtr<FrameImpl> frame;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = context_frames_.find(context_id);
+    std::string frame_id = it == context_frames_.end() ? "" : it->second;
+    if (it != context_frames_.end())
+      context_frames_.erase(it);
+    if (!queried_contexts_.erase(context_id))
+      return;
+    auto f = frames_.find(frame_id);
+    frame = f != frames_.end() ? f->second : main_frame_;
+  }
+  DeliverToClient(frame, page_query::ContextReleasedMessage(context_id));
 }
 
 void BrowserImpl::OnFrameNavigated(const Json& frame_json) {

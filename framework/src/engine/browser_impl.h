@@ -257,6 +257,10 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void OnConsole(const devtools::Json& params);
   void OnJavaScriptDialog(const devtools::Json& params);
   void RefreshHistory();
+  void OnQueryBinding(int context_id, const std::string& payload);
+  void ReleaseContext(int context_id);
+  void DeliverToClient(CefRefPtr<FrameImpl> frame,
+                       CefRefPtr<CefProcessMessage> message);
   void OnClosed();
   CefRefPtr<FrameImpl> FrameFor(const std::string& frame_id,
                                 const std::string& parent_id);
@@ -275,7 +279,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   std::vector<int> subscriptions_;
   std::map<std::string, CefRefPtr<FrameImpl>> frames_;  // by protocol id
   CefRefPtr<FrameImpl> main_frame_;
-  std::map<std::string, int> contexts_;  // frame id -> default context id
+  std::map<std::string, int> contexts_;        // frame id -> default context id
+  std::map<int, std::string> context_frames_;  // the reverse
+  std::set<int> queried_contexts_;  // contexts with queries to cancel
   std::map<std::string, std::pair<std::string, std::string>>
       document_requests_;  // request id -> frame id, engine URL
   std::set<std::string> reported_failures_;     // loader ids

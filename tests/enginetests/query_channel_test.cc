@@ -1,0 +1,206 @@
+// The page query channel end to end: window.cefQuery in a real page, the
+// framework's browser-side router and a test handler.
+
+#include <mutex>
+#include <string>
+
+#include "engine_session.h"
+#include "gtest/gtest.h"
+#include "include/wrapper/cef_message_router.h"
+
+namespace enginetest {
+namespace {
+
+class TestQueryHandler : public CefMessageRouterBrowserSide::Handler {
+ public:
+  bool OnQuery(CefRefPtr<CefBrowser> browser,
+               CefRefPtr<CefFrame> frame,
+               int64 query_id,
+               const CefString& request,
+               bool persistent,
+               CefRefPtr<Callback> callback) override {
+    std::string text = request.ToString();
+    if (text.compare(0, 5, "echo:") == 0) {
+      callback->Success("echo " + text.substr(5) + " from " +
+                        frame->GetURL().ToString());
+      return true;
+    }
+    if (text == "three" && persistent) {
+      for (const char* answer : {"1", "2", "3"})
+        callback->Success(answer);
+      return true;
+    }
+    if (text == "wait") {
+      std::lock_guard<std::mutex> lock(mutex_);
+      waiting_ = callback;
+      return true;
+    }
+    if (text == "fail") {
+      callback->Failure(42, "told to fail");
+      return true;
+    }
+    return false;
+  }
+  void OnQueryCanceled(CefRefPtr<CefBrowser> browser,
+                       CefRefPtr<CefFrame> frame,
+                       int64 query_id) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++canceled_;
+    waiting_ = nullptr;
+  }
+  int canceled() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return canceled_;
+  }
+
+ private:
+  std::mutex mutex_;
+  CefRefPtr<Callback> waiting_;
+  int canceled_ = 0;
+};
+
+// A recording client that carries the router as an application does.
+class QueryClient : public RecordingClient {
+ public:
+  QueryClient() {
+    router_ = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
+    router_->AddHandler(&handler_, false);
+  }
+  ~QueryClient() override { router_->RemoveHandler(&handler_); }
+
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
+                                CefRefPtr<CefFrame> frame,
+                                CefProcessId source_process,
+                                CefRefPtr<CefProcessMessage> message) override {
+    return router_->OnProcessMessageReceived(browser, frame, source_process,
+                                             message);
+  }
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
+                      CefRefPtr<CefFrame> frame,
+                      CefRefPtr<CefRequest> request,
+                      bool user_gesture,
+                      bool is_redirect) override {
+    router_->OnBeforeBrowse(browser, frame);
+    return RecordingClient::OnBeforeBrowse(browser, frame, request,
+                                           user_gesture, is_redirect);
+  }
+  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override {
+    router_->OnBeforeClose(browser);
+    RecordingClient::OnBeforeClose(browser);
+  }
+
+  TestQueryHandler handler_;
+  CefRefPtr<CefMessageRouterBrowserSide> router_;
+};
+
+const char kQueryPage[] =
+    "<html><body><script>"
+    "function ask(request, persistent) {"
+    "  return cefQuery({request: request, persistent: !!persistent,"
+    "    onSuccess: r => console.log('success ' + request + ': ' + r),"
+    "    onFailure: (c, m) => console.log('failure ' + request + ': ' + c + "
+    "' ' + m)});"
+    "}"
+    "</script></body></html>";
+
+class QueryChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(EnsureFrameworkRunning());
+    SetTestPage("/query.html", "text/html", kQueryPage);
+    SetTestPage("/other.html", "text/html", "<html><body>other</body></html>");
+    client_ = new QueryClient();
+    browser_ =
+        CreateTestBrowser(client_.get(), "kovrel://test.page/query.html");
+    ASSERT_TRUE(browser_);
+    ASSERT_NE("", client_->WaitFor("OnLoadingStateChange done"));
+  }
+  void TearDown() override {
+    if (HasFailure()) {
+      for (const std::string& line : client_->Lines())
+        printf("  recorded: %s\n", line.c_str());
+    }
+    CloseTestBrowser(client_.get());
+    browser_ = nullptr;
+  }
+  void Run(const std::string& script) {
+    browser_->GetMainFrame()->ExecuteJavaScript(script, "", 0);
+  }
+
+  CefRefPtr<QueryClient> client_;
+  CefRefPtr<CefBrowser> browser_;
+};
+
+TEST_F(QueryChannelTest, QueryGetsTheHandlersAnswer) {
+  Run("ask('echo:hello')");
+  EXPECT_NE("", client_->WaitFor(
+                    "OnConsoleMessage 2 success echo:hello: echo hello from "
+                    "kovrel://test.page/query.html"));
+}
+
+TEST_F(QueryChannelTest, PersistentQueryReceivesEveryAnswer) {
+  Run("ask('three', true)");
+  for (const char* n : {"1", "2", "3"})
+    EXPECT_NE("", client_->WaitFor(
+                      std::string("OnConsoleMessage 2 success three: ") + n));
+}
+
+TEST_F(QueryChannelTest, FailuresAndUnhandledQueriesReachOnFailure) {
+  Run("ask('fail'); ask('nobody takes this')");
+  EXPECT_NE(
+      "", client_->WaitFor("OnConsoleMessage 2 failure fail: 42 told to fail"));
+  EXPECT_NE("",
+            client_->WaitFor("OnConsoleMessage 2 failure nobody takes this: -1 "
+                             "Unhandled request"));
+}
+
+TEST_F(QueryChannelTest, NavigatingAwayCancelsAPendingQuery) {
+  Run("ask('wait')");
+  for (int i = 0;
+       i < 100 && client_->router_->GetPendingCount(nullptr, nullptr) == 0; ++i)
+    Sleep(50);
+  ASSERT_EQ(1, client_->router_->GetPendingCount(nullptr, nullptr));
+  Run("location.href = 'other.html'");
+  ASSERT_NE(
+      "", client_->WaitFor("OnLoadEnd main 200 kovrel://test.page/other.html"));
+  for (int i = 0; i < 100 && client_->handler_.canceled() == 0; ++i)
+    Sleep(50);
+  EXPECT_EQ(1, client_->handler_.canceled());
+  EXPECT_EQ(0, client_->router_->GetPendingCount(nullptr, nullptr));
+}
+
+TEST_F(QueryChannelTest, PageCancellationReachesTheHandler) {
+  Run("const id = ask('wait'); setTimeout(() => cefQueryCancel(id), 300)");
+  for (int i = 0; i < 100 && client_->handler_.canceled() == 0; ++i)
+    Sleep(50);
+  EXPECT_EQ(1, client_->handler_.canceled());
+}
+
+TEST_F(QueryChannelTest, MalformedCallsThrowInThePage) {
+  struct Case {
+    const char* call;
+    const char* error;
+  } cases[] = {
+      {"cefQuery()", "expecting a single object"},
+      {"cefQuery('text')", "expecting a single object"},
+      {"cefQuery({request: 5})", "\"request\" is required"},
+      {"cefQuery({request: 'x', onSuccess: 3})",
+       "\"onSuccess\" must have type function"},
+  };
+  for (const Case& c : cases) {
+    std::string result = Evaluate(
+        browser_,
+        std::string("(() => { try { ") + c.call +
+            "; return 'no error'; } catch (e) { return e.message; } })()");
+    EXPECT_NE(std::string::npos, result.find(c.error))
+        << c.call << ": " << result;
+  }
+  // The page's own forged binding calls are refused without harm.
+  Run("__kovrelQuery('not json'); __kovrelQuery('{\"type\":\"query\"}');");
+  Run("ask('echo:still working')");
+  EXPECT_NE("",
+            client_->WaitFor("OnConsoleMessage 2 success echo:still working"));
+}
+
+}  // namespace
+}  // namespace enginetest
