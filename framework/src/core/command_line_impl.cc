@@ -193,6 +193,7 @@ CefRefPtr<CefCommandLine> CommandLineImpl::Copy() {
   CefRefPtr<CommandLineImpl> copy = new CommandLineImpl();
   std::lock_guard<std::mutex> lock(mutex_);
   copy->program_ = program_;
+  copy->wrapped_ = wrapped_;
   copy->switches_ = switches_;
   copy->arguments_ = arguments_;
   return copy.get();
@@ -237,6 +238,7 @@ void CommandLineImpl::InitFromArgv(int argc, const char* const* argv) {
   if (!CheckWritable("InitFromArgv"))
     return;
   program_.clear();
+  wrapped_.clear();
   switches_.clear();
   arguments_.clear();
   if (argc <= 0 || !argv)
@@ -253,6 +255,7 @@ void CommandLineImpl::InitFromString(const CefString& command_line) {
   if (!CheckWritable("InitFromString"))
     return;
   program_.clear();
+  wrapped_.clear();
   switches_.clear();
   arguments_.clear();
   if (command_line.empty())
@@ -275,6 +278,8 @@ void CommandLineImpl::GetArgv(std::vector<CefString>& argv) {
   std::lock_guard<std::mutex> lock(mutex_);
   argv.clear();
   argv.push_back(program_);
+  for (const std::wstring& w : wrapped_)
+    argv.push_back(w);
   for (const Switch& s : switches_) {
     argv.push_back(s.has_value ? L"--" + s.name + L"=" + s.value
                                : L"--" + s.name);
@@ -293,6 +298,10 @@ CefString CommandLineImpl::GetCommandLineString() {
     out = L"\"" + program_ + L"\"";
   else
     out = program_;
+  for (const std::wstring& w : wrapped_) {
+    out += L' ';
+    out += QuoteArgument(w);
+  }
   for (const Switch& s : switches_) {
     out += L' ';
     if (NeedsQuotes(s.name)) {
@@ -396,7 +405,8 @@ void CommandLineImpl::PrependWrapper(const CefString& wrapper) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!CheckWritable("PrependWrapper") || wrapper.empty())
     return;
-  // The wrapper's words come first; the old program becomes an argument.
+  // The wrapper's words come first, then the old program; the switches and
+  // arguments stay what they were.
   std::vector<std::wstring> words;
   std::wstring word;
   for (wchar_t c : wrapper.wstr()) {
@@ -412,10 +422,11 @@ void CommandLineImpl::PrependWrapper(const CefString& wrapper) {
     words.push_back(word);
   if (words.empty())
     return;
-  std::vector<std::wstring> rest(words.begin() + 1, words.end());
-  rest.push_back(program_);
+  std::vector<std::wstring> wrapped(words.begin() + 1, words.end());
+  wrapped.push_back(program_);
+  wrapped.insert(wrapped.end(), wrapped_.begin(), wrapped_.end());
   program_ = words.front();
-  arguments_.insert(arguments_.begin(), rest.begin(), rest.end());
+  wrapped_.swap(wrapped);
 }
 
 }  // namespace cef_core

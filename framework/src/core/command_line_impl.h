@@ -68,6 +68,9 @@ class CommandLineImpl : public CefCommandLine {
   std::mutex mutex_;
   bool read_only_ = false;
   std::wstring program_;
+  // Tokens between the program and the switches: what PrependWrapper moved
+  // behind the wrapper's program (its options and the old program).
+  std::vector<std::wstring> wrapped_;
   // In the order given, repeats included; the last occurrence wins.
   std::vector<Switch> switches_;
   std::vector<std::wstring> arguments_;

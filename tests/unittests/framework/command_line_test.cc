@@ -244,6 +244,21 @@ TEST(CommandLine, ResetKeepsOnlyTheProgram) {
   EXPECT_FALSE(cl->HasArguments());
 }
 
+TEST(CommandLine, WrapperGoesInFrontOfTheProgram) {
+  CefRefPtr<CefCommandLine> cl = Parse(L"k.exe --a=1 x");
+  cl->PrependWrapper("debugger --args");
+  EXPECT_EQ(CefString("debugger"), cl->GetProgram());
+  EXPECT_EQ(CefString("1"), cl->GetSwitchValue("a"));
+  EXPECT_EQ(std::vector<std::wstring>{L"x"}, Arguments(cl));
+  std::vector<CefString> argv;
+  cl->GetArgv(argv);
+  ASSERT_EQ(6u, argv.size());
+  EXPECT_EQ(CefString("--args"), argv[1]);
+  EXPECT_EQ(CefString("k.exe"), argv[2]);
+  EXPECT_EQ(CefString("debugger --args k.exe --a=1 x"),
+            cl->GetCommandLineString());
+}
+
 TEST(CommandLine, InitFromArgvTreatsEachEntryAsOneToken) {
   const char* const argv[] = {"k.exe", "--name=a b", "plain \"quoted\"",
                               "--\xc3\xa9t\xc3\xa9=\xe6\x97\xa5"};
