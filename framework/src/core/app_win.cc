@@ -336,6 +336,13 @@ void CefShutdown() {
                   "CefInitialize";
     return;
   }
+  if (runtime->ui_loop && !runtime->multi_threaded &&
+      runtime->ui_loop->busy()) {
+    // The loop and the task calling us would be destroyed under our feet.
+    LOG(ERROR) << "CefShutdown must not be called from inside the message "
+                  "loop or a UI task";
+    return;
+  }
   if (runtime->hooks)
     runtime->hooks->Stop();
   g_runtime = nullptr;

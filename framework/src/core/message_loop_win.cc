@@ -162,8 +162,10 @@ void MessageLoopWin::RunDueTasks() {
     CefRefPtr<CefTask> task = queue_.PopDue(now);
     if (!task)
       break;
+    ++executing_;
     task->Execute();
     task = nullptr;
+    --executing_;
     if (quit_requested_)
       break;
   }

@@ -51,6 +51,8 @@ class MessageLoopWin : public TaskTarget {
   bool PostTask(CefRefPtr<CefTask> task, int64 delay_ms) override;
 
   bool running() const { return run_depth_ > 0; }
+  // True while Run runs or a task executes (on the loop's thread).
+  bool busy() const { return run_depth_ > 0 || executing_ > 0; }
   bool stop_requested() const { return stop_requested_; }
   DWORD thread_id() const { return thread_id_; }
 
@@ -73,6 +75,7 @@ class MessageLoopWin : public TaskTarget {
   std::atomic<bool> wake_pending_{false};
   std::atomic<bool> stop_requested_{false};
   std::atomic<int> run_depth_{0};
+  int executing_ = 0;
   bool quit_requested_ = false;
   bool timer_set_ = false;
 

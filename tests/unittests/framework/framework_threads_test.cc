@@ -466,6 +466,18 @@ TEST_F(FrameworkThreadsTest, ShutdownOffTheMainThreadIsRefused) {
   EXPECT_TRUE(CefPostTask(TID_IO, base::Bind(&::Sleep, 0)));
 }
 
+TEST_F(FrameworkThreadsTest, ShutdownFromInsideAUiTaskIsRefused) {
+  ASSERT_TRUE(Initialize(CefSettings()));
+  LogCapture log;
+  CefPostTask(TID_UI, base::Bind(&CefShutdown));
+  CefPostTask(TID_UI, base::Bind(&RecordEvent, app_, "still-running"));
+  CefQuitMessageLoop();
+  CefRunMessageLoop();
+  EXPECT_TRUE(log.Contains(cef_logging::LOG_ERROR, "must not be called"));
+  EXPECT_EQ("still-running", app_->Events().back());
+  EXPECT_TRUE(CefCurrentlyOn(TID_UI));
+}
+
 // A framework thread that sends a message to a main-thread window while
 // the main thread is shutting down must not deadlock the shutdown.
 void SetTitleSlowly(HWND hwnd, Signal* started) {
