@@ -3,9 +3,10 @@
 
 #include "include/cef_base.h"
 
-// True when crash reports are collected in this process. This framework has
-// no crash reporter, so crash keys are kept in memory only and reported in
-// the log if the process ends through a fatal error.
+// True when crash reporting is configured for this process: a file named
+// "crash_reporter.cfg" sits next to the executable. This framework has no
+// crash uploader; crash keys are kept in memory and written to the log when
+// the process ends through a fatal error.
 bool CefCrashReportingEnabled();
 
 // Sets (or, with an empty |value|, clears) a crash key. Thread-safe. Keys
