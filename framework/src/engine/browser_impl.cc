@@ -7,6 +7,7 @@
 #include "devtools/base64.h"
 #include "engine/browser_window_win.h"
 #include "engine/engine.h"
+#include "engine/file_dialog_win.h"
 #include "engine/net_errors.h"
 #include "engine/page_query_channel.h"
 #include "engine/request_interceptor.h"
@@ -293,6 +294,11 @@ void BrowserImpl::Send(const std::string& method,
   {
     std::lock_guard<std::mutex> lock(mutex_);
     session = session_id_;
+    if (session.empty() && !closed_ && engine) {
+      // The page is still being created: the command waits for it.
+      queued_.push_back(Queued{method, params, callback});
+      return;
+    }
   }
   if (!engine || session.empty() || closed_) {
     if (callback) {
@@ -352,6 +358,11 @@ void BrowserImpl::OnAttached(const std::string& target_id,
         new FrameImpl(this, target_id, g_next_frame_identifier++, true);
     frames_[target_id] = main_frame_;
   }
+  std::vector<Queued> queued;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queued.swap(queued_);
+  }
   subscriptions_.push_back(connection->AddEventHandler(
       "", session_id,
       [self](const std::string& method, const Json& params,
@@ -388,6 +399,9 @@ void BrowserImpl::OnAttached(const std::string& target_id,
                                                 {"deviceScaleFactor", 1},
                                                 {"mobile", false}});
   }
+  // What the application asked for before the page existed.
+  for (Queued& command : queued)
+    Send(command.method, command.params, command.callback);
   // Commands run in order: once this is answered the page can be driven.
   Send("Runtime.evaluate", {{"expression", "1"}},
        [self, url](const CommandResult&) {
@@ -1156,12 +1170,28 @@ void BrowserImpl::RunFileDialog(FileDialogMode mode,
                                 const std::vector<CefString>& accept_filters,
                                 int selected_accept_filter,
                                 CefRefPtr<CefRunFileDialogCallback> callback) {
-  LOG(WARNING) << "RunFileDialog is not available yet; answering cancelled.";
-  if (callback) {
-    PostTo(TID_UI, [callback] {
-      callback->OnFileDialogDismissed(0, std::vector<CefString>());
-    });
-  }
+  std::wstring wide_title = title.ToWString();
+  std::wstring path = default_file_path.ToWString();
+  std::vector<std::wstring> filters;
+  for (const CefString& filter : accept_filters)
+    filters.push_back(filter.ToWString());
+  CefRefPtr<BrowserImpl> self(this);
+  // The dialog is modal on the UI thread, and its answer arrives there.
+  PostTo(TID_UI, [self, mode, wide_title, path, filters, selected_accept_filter,
+                  callback] {
+    HWND owner =
+        self->window_ ? GetAncestor(self->window_->hwnd(), GA_ROOT) : nullptr;
+    FileDialogResult result = RunFileDialogModal(
+        owner, mode, wide_title, path, filters, selected_accept_filter);
+    if (!result.error.empty())
+      LOG(ERROR) << "RunFileDialog: " << result.error;
+    if (!callback)
+      return;
+    std::vector<CefString> paths;
+    for (const std::wstring& p : result.paths)
+      paths.push_back(p);
+    callback->OnFileDialogDismissed(result.selected_filter, paths);
+  });
 }
 
 void BrowserImpl::StartDownload(const CefString& url) {
@@ -1249,6 +1279,10 @@ void BrowserImpl::WasResized() {
   CefRect rect;
   handler->GetViewRect(this, rect);
   OnViewResized(rect.width, rect.height);
+}
+
+int BrowserImpl::painted_frames() {
+  return window_ ? window_->painted_frames() : 0;
 }
 
 void BrowserImpl::OnViewResized(int width, int height) {

@@ -112,6 +112,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void Navigate(const std::string& app_url, const std::string& frame_id);
   // Lets the window hand input to the page.
   void DispatchInput(const std::string& method, const devtools::Json& params);
+  // Frames its window has painted (for measurements); 0 without a window.
+  int painted_frames();
   // The windowed browser's window changed size.
   void OnViewResized(int width, int height);
 
@@ -286,6 +288,12 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
       document_requests_;  // request id -> frame id, engine URL
   std::set<std::string> reported_failures_;     // loader ids
   std::map<std::string, int> document_status_;  // frame id -> HTTP status
+  struct Queued {
+    std::string method;
+    devtools::Json params;
+    devtools::DevToolsConnection::ResultCallback callback;
+  };
+  std::vector<Queued> queued_;  // commands sent before the page existed
   std::string title_;
   bool loading_ = false;
   bool can_go_back_ = false;

@@ -156,6 +156,7 @@ void BrowserWindow::OnFrame(const std::string& image_bytes) {
     if (frame_)
       DeleteObject(frame_);
     frame_ = bitmap;
+    ++frame_serial_;
     frame_width_ = width;
     frame_height_ = height;
   }
@@ -246,6 +247,10 @@ void BrowserWindow::Paint() {
   GetClientRect(hwnd_, &client);
   std::lock_guard<std::mutex> lock(mutex_);
   if (frame_) {
+    if (painted_serial_ != frame_serial_) {
+      painted_serial_ = frame_serial_;
+      ++painted_frames_;
+    }
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(memory, frame_);
     BitBlt(dc, 0, 0, frame_width_, frame_height_, memory, 0, 0, SRCCOPY);

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,8 @@ class BrowserWindow {
   ~BrowserWindow();
 
   HWND hwnd() const { return hwnd_; }
+  // Distinct frames painted so far (for measurements).
+  int painted_frames() const { return painted_frames_; }
 
   // A new frame of the page as encoded image bytes (any format WIC reads);
   // callable from any thread.
@@ -48,6 +51,9 @@ class BrowserWindow {
   HBITMAP frame_ = nullptr;  // the latest decoded frame
   int frame_width_ = 0;
   int frame_height_ = 0;
+  int frame_serial_ = 0;    // frames received
+  int painted_serial_ = 0;  // the last frame painted
+  std::atomic<int> painted_frames_{0};
   int click_count_ = 0;
   bool mouse_tracking_ = false;
 };

@@ -1,0 +1,247 @@
+// Figures of the engine, measured in one run:
+//  1. from CefInitialize to the first painted frame of a simple custom-scheme
+//     page in a windowed browser, against starting the same browser alone
+//     and loading the same page (its first screencast frame);
+//  2. round trips of 1,000 window.cefQuery calls, median and 99th percentile;
+//  3. frames per second painted while a page animates.
+// Needs an X display (run through tests/enginetests/run_engine_tests.sh).
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chromium/chromium_process.h"
+#include "devtools/devtools_connection.h"
+#include "devtools/websocket_client.h"
+#include "engine/browser_impl.h"
+#include "engine/engine.h"
+#include "engine_session.h"
+#include "include/cef_task.h"
+#include "include/wrapper/cef_message_router.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char kSimplePage[] =
+    "<html><body style='margin:0;background:#c00020'>"
+    "<h1 style='color:white'>Kovrel</h1></body></html>";
+
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The browser alone: start it, open the page, wait for its first frame.
+double ReferenceStartMs() {
+  Clock::time_point start = Clock::now();
+  chromium::ChromiumProcess process;
+  chromium::LaunchOptions options;
+  options.no_sandbox = true;
+  std::string error;
+  if (!process.Start(options, &error)) {
+    fprintf(stderr, "reference browser: %s\n", error.c_str());
+    return -1;
+  }
+  auto socket = std::make_unique<devtools::WebSocketClient>();
+  if (!socket->Connect("127.0.0.1", process.devtools_port(),
+                       process.devtools_path(), "", &error)) {
+    return -1;
+  }
+  devtools::DevToolsConnection connection(std::move(socket));
+  connection.Start();
+  std::string html = kSimplePage;
+  std::string url = "data:text/html," + html;
+  for (char& c : url) {
+    if (c == '#')
+      c = ' ';
+  }
+  devtools::CommandResult target = connection.SendCommandSync(
+      "Target.createTarget", {{"url", "about:blank"}}, "", 10000);
+  devtools::CommandResult attached = connection.SendCommandSync(
+      "Target.attachToTarget",
+      {{"targetId", target.result.value("targetId", "")}, {"flatten", true}},
+      "", 10000);
+  std::string session = attached.result.value("sessionId", "");
+  HANDLE got_frame = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  connection.AddEventHandler("Page.screencastFrame", session,
+                             [&](const std::string&, const devtools::Json&,
+                                 const std::string&) { SetEvent(got_frame); });
+  connection.SendCommandSync("Page.enable", devtools::Json::object(), session,
+                             10000);
+  connection.SendCommandSync("Page.startScreencast",
+                             {{"format", "jpeg"}, {"quality", 90}}, session,
+                             10000);
+  connection.SendCommandSync("Page.navigate", {{"url", url}}, session, 10000);
+  WaitForSingleObject(got_frame, 30000);
+  double ms = Ms(Clock::now() - start);
+  CloseHandle(got_frame);
+  connection.SendCommandSync("Browser.close", devtools::Json::object(), "",
+                             3000);
+  connection.Stop();
+  process.Stop();
+  return ms;
+}
+
+HWND CreateParentOnUi() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"EngineBenchParent";
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, L"EngineBenchParent", L"Engine bench",
+                         WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0,
+                         0, 820, 640, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+class Task : public CefTask {
+ public:
+  explicit Task(std::function<void()> f) : f_(std::move(f)) {}
+  void Execute() override { f_(); }
+
+ private:
+  std::function<void()> f_;
+  IMPLEMENT_REFCOUNTING(Task);
+};
+
+// On the framework's UI thread, where the browser's window lives too.
+HWND CreateParent() {
+  auto done = std::make_shared<std::promise<HWND>>();
+  CefPostTask(TID_UI,
+              new Task([done] { done->set_value(CreateParentOnUi()); }));
+  return done->get_future().get();
+}
+
+void DestroyParent(HWND parent) {
+  auto done = std::make_shared<std::promise<bool>>();
+  CefPostTask(TID_UI, new Task([done, parent] {
+                done->set_value(DestroyWindow(parent) != 0);
+              }));
+  done->get_future().get();
+}
+
+int PaintedFrames(CefRefPtr<CefBrowser> browser) {
+  engine::Engine* engine = engine::Engine::Get();
+  CefRefPtr<engine::BrowserImpl> impl =
+      engine ? engine->FindBrowser(browser->GetIdentifier()) : nullptr;
+  return impl ? impl->painted_frames() : 0;
+}
+
+class EchoHandler : public CefMessageRouterBrowserSide::Handler {
+ public:
+  bool OnQuery(CefRefPtr<CefBrowser> browser,
+               CefRefPtr<CefFrame> frame,
+               int64 query_id,
+               const CefString& request,
+               bool persistent,
+               CefRefPtr<Callback> callback) override {
+    callback->Success(request);
+    return true;
+  }
+};
+
+class BenchClient : public enginetest::RecordingClient {
+ public:
+  BenchClient() {
+    router_ = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
+    router_->AddHandler(&handler_, false);
+  }
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
+                                CefRefPtr<CefFrame> frame,
+                                CefProcessId source_process,
+                                CefRefPtr<CefProcessMessage> message) override {
+    return router_->OnProcessMessageReceived(browser, frame, source_process,
+                                             message);
+  }
+  EchoHandler handler_;
+  CefRefPtr<CefMessageRouterBrowserSide> router_;
+};
+
+}  // namespace
+
+int main() {
+  // 1. Start-up, framework first, then the browser alone.
+  enginetest::SetTestPage("/simple.html", "text/html", kSimplePage);
+  Clock::time_point start = Clock::now();
+  if (!enginetest::EnsureFrameworkRunning()) {
+    fprintf(stderr, "the framework did not start\n");
+    return 1;
+  }
+  HWND parent = CreateParent();
+  CefRefPtr<BenchClient> client = new BenchClient();
+  CefWindowInfo info;
+  RECT rect = {0, 0, 800, 600};
+  info.SetAsChild(parent, rect);
+  CefBrowserSettings settings;
+  CefBrowserHost::CreateBrowser(info, client.get(),
+                                "kovrel://bench/simple.html", settings, nullptr,
+                                nullptr);
+  CefRefPtr<CefBrowser> browser;
+  double framework_ms = -1;
+  while (Ms(Clock::now() - start) < 60000) {
+    if (!browser)
+      browser = client->browser();
+    if (browser && PaintedFrames(browser) > 0) {
+      framework_ms = Ms(Clock::now() - start);
+      break;
+    }
+    Sleep(2);
+  }
+
+  // 2. Query round trips, timed inside the page.
+  browser->GetMainFrame()->ExecuteJavaScript(
+      "(async () => { const times = [];"
+      "  for (let i = 0; i < 1000; i++) {"
+      "    const t0 = performance.now();"
+      "    await new Promise((ok, fail) => cefQuery({request: 'q' + i,"
+      "        onSuccess: ok, onFailure: fail}));"
+      "    times.push(performance.now() - t0); }"
+      "  times.sort((a, b) => a - b);"
+      "  console.log('latency ' + times[499].toFixed(2) + ' ' +"
+      "      times[989].toFixed(2)); })()",
+      "", 0);
+  std::string latency = client->WaitFor("OnConsoleMessage 2 latency", 120000);
+
+  // 3. Frames painted while the page animates.
+  browser->GetMainFrame()->ExecuteJavaScript(
+      "(function step(t) { document.body.style.background ="
+      "  'hsl(' + Math.floor(t / 10) % 360 + ',80%,50%)';"
+      "  requestAnimationFrame(step); })(0)",
+      "", 0);
+  Sleep(500);
+  int before = PaintedFrames(browser);
+  Clock::time_point fps_start = Clock::now();
+  Sleep(3000);
+  double fps = (PaintedFrames(browser) - before) /
+               (Ms(Clock::now() - fps_start) / 1000.0);
+
+  enginetest::CloseTestBrowser(client.get());
+  DestroyParent(parent);
+  enginetest::StopFramework();
+
+  double reference_ms = ReferenceStartMs();
+
+  std::istringstream figures(
+      latency.empty() ? "" : latency.substr(latency.find("latency ") + 8));
+  double median = -1, p99 = -1;
+  figures >> median >> p99;
+  printf(
+      "start-up to first painted frame: framework %.0f ms, browser alone "
+      "%.0f ms, ratio %.2f (goal <= 1.5)\n",
+      framework_ms, reference_ms,
+      reference_ms > 0 ? framework_ms / reference_ms : 0.0);
+  printf(
+      "cefQuery round trip over 1000 calls: median %.2f ms, p99 %.2f ms "
+      "(goal: median <= 5 ms)\n",
+      median, p99);
+  printf("frames painted per second while animating: %.1f\n", fps);
+  return 0;
+}
