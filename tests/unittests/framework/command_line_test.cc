@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../framework/src/core/command_line_impl.h"
+#include "core/command_line_impl.h"
 #include "gtest/gtest.h"
 #include "include/cef_command_line.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../framework/src/core/context.h"
+#include "core/context.h"
 #include "framework/framework_test_util.h"
 #include "gtest/gtest.h"
 #include "include/base/cef_bind.h"

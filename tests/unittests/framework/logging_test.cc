@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "../../framework/src/core/logging_config.h"
+#include "core/logging_config.h"
 #include "framework/framework_test_util.h"
 #include "gtest/gtest.h"
 #include "include/base/cef_logging.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "../../framework/src/core/context.h"
-#include "../../framework/src/core/crash_keys.h"
+#include "core/context.h"
+#include "core/crash_keys.h"
 #include "gtest/gtest.h"
 #include "include/base/cef_bind.h"
 #include "include/base/cef_logging.h"

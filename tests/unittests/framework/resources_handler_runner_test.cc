@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "../../framework/src/resources/resource_handler_runner.h"
+#include "resources/resource_handler_runner.h"
 #include "gtest/gtest.h"
 #include "include/cef_resource_handler.h"
 

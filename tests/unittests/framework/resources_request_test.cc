@@ -1,7 +1,7 @@
 #include <cstring>
 #include <string>
 
-#include "../../framework/src/resources/request_impl.h"
+#include "resources/request_impl.h"
 #include "gtest/gtest.h"
 #include "include/cef_request.h"
 

@@ -1,4 +1,4 @@
-#include "../../framework/src/resources/response_impl.h"
+#include "resources/response_impl.h"
 #include "gtest/gtest.h"
 #include "include/cef_response.h"
 

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../framework/src/resources/scheme_handler_registry.h"
+#include "resources/scheme_handler_registry.h"
 #include "gtest/gtest.h"
 #include "include/cef_scheme.h"
 
