@@ -4,24 +4,26 @@
 #include <windows.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "include/base/cef_bind.h"
 #include "include/base/cef_callback.h"
 #include "include/cef_base.h"
+#include "include/cef_browser.h"
+#include "include/cef_client.h"
 #include "tests/kovrel/browser/main_context.h"
 #include "tests/kovrel/browser/main_message_loop.h"
 
-class CefBrowser;
-class CefClient;
 class CefExtension;
-class CefPopupFeatures;
 class CefRequestContext;
-class CefWindowInfo;
 
 namespace client {
 
 class ImageCache;
+
+// Loaded extensions that can be shown in a window, in a fixed order.
+typedef std::set<CefRefPtr<CefExtension>> ExtensionSet;
 
 // What a root window is created from.
 struct RootWindowConfig {
@@ -107,6 +109,15 @@ class RootWindow : public virtual CefBaseRefCounted {
     return ref_count_.HasAtLeastOneRef();
   }
 
+  // A native window normally; with |use_views| the window is meant to be
+  // built with the framework's Views toolkit, which the application does not
+  // have yet: that request is logged and a native window made instead.
+  static CefRefPtr<RootWindow> Create(bool use_views);
+
+  // The live root window hosting the browser with |browser_id|, or null.
+  // Main thread only.
+  static CefRefPtr<RootWindow> GetForBrowser(int browser_id);
+
   // Creates the window and its browser for a normal window.
   virtual void Init(Delegate* delegate,
                     std::unique_ptr<RootWindowConfig> config,
@@ -139,9 +150,17 @@ class RootWindow : public virtual CefBaseRefCounted {
   virtual bool WithWindowlessRendering() const = 0;
   virtual bool WithExtension() const = 0;
 
+  // The set of loaded extensions changed. By default every extension gets a
+  // window of its own (the manager opens at most one per extension). Only
+  // called on windows that host no extension themselves.
+  virtual void OnExtensionsChanged(const ExtensionSet& extensions);
+
  protected:
-  RootWindow() {}
+  RootWindow() : delegate_(nullptr) {}
   ~RootWindow() override {}
+
+  // The manager; set by Init or InitAsPopup.
+  Delegate* delegate_;
 
  private:
   static void Delete(const RootWindow* root_window) { delete root_window; }
