@@ -261,6 +261,11 @@ bool RecordingClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
   return !cancel_url_.empty() && url == cancel_url_;
 }
 
+void RecordingClient::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
+                                                TerminationStatus status) {
+  Record("OnRenderProcessTerminated " + std::to_string(status));
+}
+
 bool RecordingClient::OnBeforeUnloadDialog(
     CefRefPtr<CefBrowser> browser,
     const CefString& message_text,
