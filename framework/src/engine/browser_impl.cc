@@ -10,6 +10,7 @@
 #include "engine/file_dialog_win.h"
 #include "engine/net_errors.h"
 #include "engine/page_query_channel.h"
+#include "engine/pdf_printer.h"
 #include "engine/request_interceptor.h"
 #include "engine/ui_task.h"
 #include "engine/url_mapping.h"
@@ -1207,13 +1208,16 @@ void BrowserImpl::DownloadImage(const CefString& image_url,
 }
 
 void BrowserImpl::Print() {
-  Send("Runtime.evaluate", {{"expression", "window.print()"}});
+  // The headless browser has no printers and no print dialog; saying so
+  // beats a print that silently goes nowhere.
+  LOG(WARNING) << "Printing is not available: this browser engine has no "
+                  "printers. Save the page as PDF instead.";
 }
 
 void BrowserImpl::PrintToPDF(const CefString& path,
                              const CefPdfPrintSettings& settings,
                              CefRefPtr<CefPdfPrintCallback> callback) {
-  LOG(WARNING) << "PrintToPDF is not supported yet.";
+  PrintBrowserToPdf(this, path.ToWString(), settings, callback);
 }
 
 void BrowserImpl::Find(int identifier,
