@@ -8,6 +8,7 @@
 #include "engine/browser_window_win.h"
 #include "engine/engine.h"
 #include "engine/file_dialog_win.h"
+#include "engine/js_dialog_win.h"
 #include "engine/net_errors.h"
 #include "engine/page_query_channel.h"
 #include "engine/pdf_printer.h"
@@ -910,11 +911,10 @@ void BrowserImpl::OnJavaScriptDialog(const Json& params) {
       callback->Continue(false, CefString());
       return;
     }
-    UINT buttons = dialog_type == JSDIALOGTYPE_ALERT ? MB_OK : MB_OKCANCEL;
-    int answer =
-        MessageBoxW(self->window_ ? self->window_->hwnd() : nullptr,
-                    Wide(message).c_str(), Wide(origin).c_str(), buttons);
-    callback->Continue(answer == IDOK, default_prompt);
+    JsDialogAnswer answer = RunJsDialogModal(
+        self->window_ ? GetAncestor(self->window_->hwnd(), GA_ROOT) : nullptr,
+        dialog_type, Wide(origin), Wide(message), Wide(default_prompt));
+    callback->Continue(answer.accepted, CefString(answer.text));
   });
 }
 
