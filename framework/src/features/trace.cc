@@ -1,18 +1,199 @@
 #include "include/cef_trace.h"
 
+#include <windows.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/ui_task.h"
 #include "include/base/cef_logging.h"
 
-// The engine does not record traces yet. Both calls say so instead of
-// pretending: callers see false and their callbacks never run.
+// One recording at a time, of the whole browser: its events arrive in
+// batches while it stops and are written out as one JSON trace file.
+
+namespace {
+
+using devtools::CommandResult;
+using devtools::Json;
+
+struct Recording {
+  std::mutex mutex;
+  bool active = false;    // between a successful begin and its end
+  bool stopping = false;  // end asked for, events still arriving
+  int subscription = 0;
+  std::vector<std::string> events;  // serialized trace events
+  std::wstring path;
+  CefRefPtr<CefEndTracingCallback> callback;
+};
+
+Recording& TheRecording() {
+  static Recording recording;
+  return recording;
+}
+
+std::wstring DefaultTracePath() {
+  wchar_t dir[MAX_PATH + 1] = {};
+  DWORD length = GetTempPathW(MAX_PATH, dir);
+  std::wstring path(dir, length);
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  wchar_t name[64];
+  swprintf(name, 64, L"trace-%04u%02u%02u-%02u%02u%02u-%lu.json", now.wYear,
+           now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
+           GetCurrentProcessId());
+  return path + name;
+}
+
+bool WriteTrace(const std::wstring& path,
+                const std::vector<std::string>& events) {
+  FILE* file = _wfopen(path.c_str(), L"wb");
+  if (!file)
+    return false;
+  bool ok = fputs("{\"traceEvents\":[", file) >= 0;
+  for (size_t i = 0; ok && i < events.size(); ++i) {
+    if (i)
+      ok = fputc(',', file) != EOF;
+    ok = ok && fwrite(events[i].data(), 1, events[i].size(), file) ==
+                   events[i].size();
+  }
+  ok = ok && fputs("]}\n", file) >= 0;
+  ok = fclose(file) == 0 && ok;
+  return ok;
+}
+
+void OnTracingEvent(const std::string& method,
+                    const Json& params,
+                    const std::string& session) {
+  if (!session.empty())
+    return;
+  Recording& recording = TheRecording();
+  if (method == "Tracing.dataCollected") {
+    auto value = params.find("value");
+    if (value == params.end() || !value->is_array())
+      return;
+    std::lock_guard<std::mutex> lock(recording.mutex);
+    if (!recording.active)
+      return;
+    for (const Json& event : *value)
+      recording.events.push_back(event.dump());
+    return;
+  }
+  if (method != "Tracing.tracingComplete")
+    return;
+  std::vector<std::string> events;
+  std::wstring path;
+  CefRefPtr<CefEndTracingCallback> callback;
+  int subscription;
+  {
+    std::lock_guard<std::mutex> lock(recording.mutex);
+    if (!recording.stopping)
+      return;
+    events.swap(recording.events);
+    path = recording.path;
+    callback = recording.callback;
+    recording.callback = nullptr;
+    subscription = recording.subscription;
+    recording.subscription = 0;
+    recording.active = recording.stopping = false;
+  }
+  if (engine::Engine* engine = engine::Engine::Get())
+    engine->connection()->RemoveEventHandler(subscription);
+  // Writing may take a while for a long recording; not on the reader.
+  engine::PostTo(TID_FILE_USER_VISIBLE, [events, path, callback] {
+    if (!WriteTrace(path, events)) {
+      LOG(ERROR) << "Cannot write the trace file "
+                 << CefString(path).ToString();
+      return;
+    }
+    if (callback)
+      engine::PostTo(TID_UI, [callback, path] {
+        callback->OnEndTracingComplete(CefString(path));
+      });
+  });
+}
+
+}  // namespace
 
 bool CefBeginTracing(const CefString& categories,
                      CefRefPtr<CefCompletionCallback> callback) {
-  LOG(WARNING) << "Tracing is not supported by this browser engine.";
-  return false;
+  engine::Engine* engine = engine::Engine::Get();
+  if (!engine) {
+    LOG(ERROR) << "Tracing needs a running browser engine.";
+    return false;
+  }
+  Recording& recording = TheRecording();
+  {
+    std::lock_guard<std::mutex> lock(recording.mutex);
+    if (recording.active) {
+      LOG(WARNING) << "A trace is already being recorded.";
+      return false;
+    }
+    recording.active = true;
+    recording.events.clear();
+    recording.subscription =
+        engine->connection()->AddEventHandler("", "", OnTracingEvent);
+  }
+  Json params = {{"transferMode", "ReportEvents"}};
+  if (!categories.empty())
+    params["categories"] = categories.ToString();
+  engine->connection()->SendCommand(
+      "Tracing.start", params, "", [callback](const CommandResult& r) {
+        if (!r.ok) {
+          LOG(ERROR) << "The browser refused to start tracing: "
+                     << r.error_message;
+          Recording& recording = TheRecording();
+          int subscription;
+          {
+            std::lock_guard<std::mutex> lock(recording.mutex);
+            recording.active = false;
+            subscription = recording.subscription;
+            recording.subscription = 0;
+          }
+          if (engine::Engine* engine = engine::Engine::Get())
+            engine->connection()->RemoveEventHandler(subscription);
+          return;
+        }
+        if (callback)
+          engine::PostTo(TID_UI, [callback] { callback->OnComplete(); });
+      });
+  return true;
 }
 
 bool CefEndTracing(const CefString& tracing_file,
                    CefRefPtr<CefEndTracingCallback> callback) {
-  // Nothing can be recording, since CefBeginTracing never starts.
-  return false;
+  engine::Engine* engine = engine::Engine::Get();
+  Recording& recording = TheRecording();
+  {
+    std::lock_guard<std::mutex> lock(recording.mutex);
+    if (!engine || !recording.active || recording.stopping) {
+      LOG(WARNING) << "No trace is being recorded.";
+      return false;
+    }
+    recording.stopping = true;
+    recording.path =
+        tracing_file.empty() ? DefaultTracePath() : tracing_file.ToWString();
+    recording.callback = callback;
+  }
+  engine->connection()->SendCommand(
+      "Tracing.end", Json::object(), "", [](const CommandResult& r) {
+        if (r.ok)
+          return;
+        LOG(ERROR) << "The browser could not stop tracing: " << r.error_message;
+        Recording& recording = TheRecording();
+        int subscription;
+        {
+          std::lock_guard<std::mutex> lock(recording.mutex);
+          recording.active = recording.stopping = false;
+          recording.events.clear();
+          recording.callback = nullptr;
+          subscription = recording.subscription;
+          recording.subscription = 0;
+        }
+        if (engine::Engine* engine = engine::Engine::Get())
+          engine->connection()->RemoveEventHandler(subscription);
+      });
+  return true;
 }
