@@ -1,9 +1,12 @@
 #include "tests/kovrel/browser/folder_analysis_handler_rules.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cctype>
 #include <sstream>
 
+#include "include/base/cef_logging.h"
 #include "tests/kovrel/browser/folder_analysis_state.h"
 
 namespace client {
@@ -108,6 +111,33 @@ std::string ApplyDialogResult(FolderDialogChoices& choices,
     response += paths[i].ToString();
   }
   return response;
+}
+
+std::string StartupFolder(CefRefPtr<CefCommandLine> command_line) {
+  std::vector<CefString> arguments;
+  command_line->GetArguments(arguments);
+  if (arguments.empty() || arguments[0].empty())
+    return std::string();
+  const std::wstring given = arguments[0].ToWString();
+
+  const DWORD size = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  const DWORD length =
+      size ? GetFullPathNameW(given.c_str(), size, &full[0], nullptr) : 0;
+  const DWORD attributes =
+      length ? GetFileAttributesW(full.c_str()) : INVALID_FILE_ATTRIBUTES;
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    LOG(ERROR) << "The folder given on the command line does not exist: "
+               << arguments[0].ToString();
+    return std::string();
+  }
+  full.resize(length);
+  // The folder picker never ends a folder in a backslash except a drive
+  // root; the data scripts expect the same form.
+  while (full.size() > 3 && full.back() == L'\\')
+    full.pop_back();
+  return CefString(full).ToString();
 }
 
 }  // namespace folder_analysis

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "include/cef_base.h"
+#include "include/cef_command_line.h"
 
 // The decisions of the folder analysis handler, kept apart from the
 // framework and shell calls that act on them.
@@ -55,6 +56,12 @@ const int kOpenFolderMode = 2;
 std::string ApplyDialogResult(FolderDialogChoices& choices,
                               int selected_filter,
                               const std::vector<CefString>& paths);
+
+// The folder named by the first non-switch argument of |command_line|, made
+// absolute, as UTF-8 and without trailing backslashes (a drive root keeps
+// its one). Empty when there is no such argument or it names no existing
+// folder, which is logged.
+std::string StartupFolder(CefRefPtr<CefCommandLine> command_line);
 
 }  // namespace folder_analysis
 }  // namespace client

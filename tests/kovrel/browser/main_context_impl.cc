@@ -5,6 +5,8 @@
 
 #include "include/base/cef_logging.h"
 #include "include/cef_web_plugin.h"
+#include "tests/kovrel/browser/folder_analysis_handler_rules.h"
+#include "tests/kovrel/browser/folder_analysis_state.h"
 #include "tests/kovrel/browser/root_window_manager.h"
 
 namespace client {
@@ -13,6 +15,8 @@ namespace {
 
 const char kDefaultUrl[] = "kovrel://index.html";
 const char kDraggableUrl[] = "http://tests/draggable";
+// Where a folder given on the command line is shown.
+const char kStartupFolderUrl[] = "kovrel://TreeSize.html";
 
 const int kDefaultWindowlessFrameRate = 30;
 const int kDefaultSharedTextureFrameRate = 60;
@@ -95,6 +99,16 @@ MainContextImpl::MainContextImpl(CefRefPtr<CefCommandLine> command_line,
     main_url_ = command_line_->GetSwitchValue(kUrl).ToString();
   if (main_url_.empty())
     main_url_ = kDefaultUrl;
+
+  // A folder given as the first argument is analysed straight away, unless
+  // a first page was asked for explicitly.
+  const std::string startup_folder =
+      folder_analysis::StartupFolder(command_line_);
+  if (!startup_folder.empty()) {
+    selected_folder = startup_folder;
+    if (!command_line_->HasSwitch(kUrl))
+      main_url_ = kStartupFolderUrl;
+  }
 
   use_windowless_rendering_ =
       command_line_->HasSwitch(kOffScreenRenderingEnabled);
