@@ -6,6 +6,7 @@
 
 #include "devtools/websocket_client.h"
 #include "engine/browser_impl.h"
+#include "engine/downloads_manager.h"
 #include "include/base/cef_logging.h"
 
 namespace engine {
@@ -92,6 +93,10 @@ bool Engine::Start(std::string* error) {
     *error = "Chromium does not answer: " + discover.error_message;
     return false;
   }
+  std::string downloads_error;
+  if (!DownloadsManager::Get()->Attach(connection_.get(), &downloads_error)) {
+    LOG(ERROR) << "Downloads are not available: " << downloads_error;
+  }
   g_running = this;
   return true;
 }
@@ -104,6 +109,7 @@ void Engine::Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     browsers_.clear();
   }
+  DownloadsManager::Get()->Detach();
   if (connection_) {
     // A polite close first: the browser then ends its helpers itself.
     connection_->SendCommandSync("Browser.close", devtools::Json::object(), "",
