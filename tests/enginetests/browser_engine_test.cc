@@ -102,6 +102,36 @@ TEST_F(BrowserEngineTest, LoadsACustomSchemePageWithCallbacksInOrder) {
     EXPECT_FALSE(r.on_ui_thread) << r.url;
 }
 
+TEST_F(BrowserEngineTest, AbsoluteCustomSchemeSubresourcesAndLinksLoad) {
+  SetTestPage("/abs.html", "text/html",
+              "<html><body><script src=\"kovrel://Other.Host/lib.js\">"
+              "</script><img id=i src=\"kovrel://other.host/pic.png\" "
+              "onload=\"console.log('image loaded')\" "
+              "onerror=\"console.log('image failed')\"></body></html>");
+  SetTestPage("/lib.js", "text/html", "console.log('absolute script ran');");
+  static const unsigned char kPng[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D,
+      0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
+      0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
+      0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0,
+      0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00,
+      0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  SetTestPage("/pic.png", "image/png",
+              std::string(reinterpret_cast<const char*>(kPng), sizeof(kPng)));
+  SetTestPage("/next.html", "text/html", "<html><body>next</body></html>");
+  CefRefPtr<CefBrowser> browser =
+      CreateTestBrowser(client_, "kovrel://test.page/abs.html");
+  ASSERT_TRUE(browser);
+  EXPECT_NE("", client_->WaitFor("OnConsoleMessage 2 absolute script ran"));
+  EXPECT_NE("", client_->WaitFor("OnConsoleMessage 2 image loaded"));
+  // A script navigation to an absolute custom-scheme URL.
+  browser->GetMainFrame()->ExecuteJavaScript(
+      "location.href = 'kovrel://Test.Page/next.html'", "", 0);
+  EXPECT_NE(
+      "", client_->WaitFor("OnLoadEnd main 200 kovrel://test.page/next.html"));
+  ExpectNoMappedUrls();
+}
+
 TEST_F(BrowserEngineTest, UnknownHostReportsNameNotResolved) {
   CefRefPtr<CefBrowser> browser = CreateTestBrowser(client_, "");
   ASSERT_TRUE(browser);

@@ -119,9 +119,11 @@ class RecordingClient : public CefClient,
   // True when every callback so far ran on the framework's UI thread.
   bool all_on_ui_thread() const { return all_on_ui_thread_; }
 
- private:
+ protected:
+  // Adds a line and wakes those who wait for one.
   void Record(const std::string& line);
 
+ private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> lines_;

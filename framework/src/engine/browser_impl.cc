@@ -803,10 +803,16 @@ void BrowserImpl::OnLoadFailed(const std::string& loader_id,
     if (!loader_id.empty() && !reported_failures_.insert(loader_id).second)
       return;
   }
+  cef_errorcode_t code = canceled ? ERR_ABORTED : NetErrorFromText(error_text);
+  // The browser gives up on custom-scheme URLs that it was never meant to
+  // load itself; the navigation continues through the mapped origin.
+  if (IsCustomStandardUrl(engine_url) &&
+      (code == ERR_ABORTED || code == ERR_UNKNOWN_URL_SCHEME)) {
+    return;
+  }
   CefRefPtr<FrameImpl> frame = FindFrameById(frame_id);
   if (!frame)
     frame = main_frame_;
-  cef_errorcode_t code = canceled ? ERR_ABORTED : NetErrorFromText(error_text);
   std::string text = error_text;
   std::string url = ToAppUrl(engine_url);
   CefRefPtr<BrowserImpl> self(this);

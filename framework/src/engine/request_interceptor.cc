@@ -184,6 +184,10 @@ void RunHandler(std::shared_ptr<Paused> p,
       return;
     }
   }
+  if (outcome.response &&
+      IsRewritableMimeType(outcome.response->GetMimeType().ToString())) {
+    body = MapUrlsInText(body);
+  }
   Json params = {{"requestId", p->request_id},
                  {"responseCode", status},
                  {"responseHeaders", headers},

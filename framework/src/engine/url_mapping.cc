@@ -1,6 +1,7 @@
 #include "engine/url_mapping.h"
 
 #include <cctype>
+#include <vector>
 
 #include "core/context.h"
 
@@ -80,6 +81,54 @@ std::string ToEngineUrl(const std::string& url) {
   if (rest[0] != '/')
     rest = "/" + rest;
   return "http://" + host + "." + parts.scheme + kMappedHostSuffix + rest;
+}
+
+std::string MapUrlsInText(const std::string& text) {
+  std::vector<cef_core::CustomScheme> schemes = cef_core::GetCustomSchemes();
+  std::string out;
+  size_t copied = 0;
+  size_t pos = 0;
+  while ((pos = text.find("://", pos)) != std::string::npos) {
+    // The scheme name before "://".
+    size_t start = pos;
+    while (start > 0 &&
+           (std::isalnum(static_cast<unsigned char>(text[start - 1])) ||
+            text[start - 1] == '+' || text[start - 1] == '-' ||
+            text[start - 1] == '.')) {
+      --start;
+    }
+    std::string scheme = Lower(text.substr(start, pos - start));
+    size_t host_start = pos + 3;
+    size_t host_end = host_start;
+    while (host_end < text.size() &&
+           (std::isalnum(static_cast<unsigned char>(text[host_end])) ||
+            text[host_end] == '-' || text[host_end] == '.' ||
+            text[host_end] == '_')) {
+      ++host_end;
+    }
+    bool known = false;
+    for (const cef_core::CustomScheme& s : schemes)
+      known = known || (s.name == scheme && (s.options & 1));
+    if (known && host_end > host_start) {
+      out.append(text, copied, start - copied);
+      out += "http://" + Lower(text.substr(host_start, host_end - host_start)) +
+             "." + scheme + kMappedHostSuffix;
+      copied = host_end;
+    }
+    pos = host_end > pos + 3 ? host_end : pos + 3;
+  }
+  if (copied == 0)
+    return text;
+  out.append(text, copied, std::string::npos);
+  return out;
+}
+
+bool IsRewritableMimeType(const std::string& mime_type) {
+  std::string type = Lower(mime_type.substr(0, mime_type.find(';')));
+  return type == "text/html" || type == "text/css" ||
+         type == "text/javascript" || type == "application/javascript" ||
+         type == "application/x-javascript" || type == "image/svg+xml" ||
+         type == "application/xhtml+xml";
 }
 
 bool ParseMappedUrl(const std::string& engine_url,

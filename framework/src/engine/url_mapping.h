@@ -27,6 +27,15 @@ std::string ToEngineUrl(const std::string& url);
 // mapped are returned unchanged.
 std::string ToAppUrl(const std::string& url);
 
+// The browser refuses subresources of schemes it does not know, so absolute
+// custom-scheme URLs written in a page, script or style sheet are rewritten
+// to their mapped form as the body passes to the browser. Only
+// "scheme://host" with a plain host is touched.
+std::string MapUrlsInText(const std::string& text);
+
+// True for MIME types whose bodies may carry such URLs.
+bool IsRewritableMimeType(const std::string& mime_type);
+
 // For a mapped URL: its custom scheme and host. False otherwise.
 bool ParseMappedUrl(const std::string& engine_url,
                     std::string* scheme,
