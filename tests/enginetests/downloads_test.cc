@@ -32,7 +32,8 @@ class DownloadClient : public RecordingClient, public CefDownloadHandler {
     RecordLine("OnBeforeDownload " + suggested_name.ToString() + " " +
                item->GetURL().ToString());
     if (!folder_.empty())
-      callback->Continue(folder_ + L"\\" + suggested_name.ToWString(), false);
+      callback->Continue(folder_ + L"\\" + suggested_name.ToWString(),
+                         show_dialog_);
   }
   void OnDownloadUpdated(CefRefPtr<CefBrowser> browser,
                          CefRefPtr<CefDownloadItem> item,
@@ -48,6 +49,7 @@ class DownloadClient : public RecordingClient, public CefDownloadHandler {
   }
 
   void set_folder(const std::wstring& folder) { folder_ = folder; }
+  void set_show_dialog(bool show) { show_dialog_ = show; }
 
   // Waits until a download line starts with |prefix|; returns it or "".
   std::string WaitForDownload(const std::string& prefix,
@@ -78,6 +80,7 @@ class DownloadClient : public RecordingClient, public CefDownloadHandler {
   }
 
   std::wstring folder_;
+  bool show_dialog_ = false;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> lines_;
@@ -159,6 +162,43 @@ TEST_F(DownloadsTest, ALinkDownloadCompletesIntoTheChosenFolder) {
     if (line.rfind("OnDownloadUpdated progress", 0) == 0)
       EXPECT_NE(std::string::npos, line.find(CefString(path).ToString()));
   }
+}
+
+// Finds the save dialog and presses one of its buttons.
+bool PressSaveDialogButton(WPARAM button) {
+  for (int i = 0; i < 300; ++i) {
+    if (HWND dialog = FindWindowW(nullptr, L"Save As")) {
+      Sleep(300);  // let it finish setting up
+      PostMessageW(dialog, WM_COMMAND, button, 0);
+      return true;
+    }
+    Sleep(50);
+  }
+  return false;
+}
+
+TEST_F(DownloadsTest, TheSaveDialogConfirmsOrCancelsTheProposedPath) {
+  client_->set_folder(HostPathForWindows(dir_));
+  client_->set_show_dialog(true);
+  ClickExportLink();
+  ASSERT_NE("", client_->WaitForDownload("OnBeforeDownload"));
+  ASSERT_TRUE(PressSaveDialogButton(IDOK));
+  std::wstring path = HostPathForWindows(dir_ + "/sizes.csv");
+  EXPECT_EQ("OnDownloadUpdated complete " + std::to_string(Payload().size()) +
+                " 100 " + CefString(path).ToString(),
+            client_->WaitForDownload("OnDownloadUpdated complete"));
+
+  // A second download, refused in the dialog, leaves nothing behind.
+  RunOnHost("rm -f '" + dir_ + "/sizes.csv'");
+  client_->browser()->GetMainFrame()->ExecuteJavaScript(
+      "document.querySelector('a').click()", "", 0);
+  ASSERT_TRUE(PressSaveDialogButton(IDCANCEL));
+  Sleep(1500);
+  EXPECT_EQ("", RunOnHost("ls -A '" + dir_ + "'"));
+  int completed = 0;
+  for (const std::string& line : client_->DownloadLines())
+    completed += line.rfind("OnDownloadUpdated complete", 0) == 0;
+  EXPECT_EQ(1, completed);
 }
 
 TEST_F(DownloadsTest, AHandlerThatDoesNotContinueDeclinesTheDownload) {

@@ -367,7 +367,7 @@ void DownloadsManager::Continue(const std::string& guid,
     if (CefWindowHandle window = browser->GetWindowHandle())
       owner = GetAncestor(window, GA_ROOT);
     FileDialogResult result = RunFileDialogModal(owner, FILE_DIALOG_SAVE,
-                                                 std::wstring(), chosen, {}, 0);
+                                                 L"Save As", chosen, {}, 0);
     if (!result.error.empty())
       LOG(ERROR) << "The save dialog could not be shown: " << result.error;
     if (result.paths.empty()) {
