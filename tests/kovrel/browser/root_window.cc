@@ -1,0 +1,36 @@
+#include "tests/kovrel/browser/root_window.h"
+
+#include "include/base/cef_logging.h"
+#include "tests/kovrel/browser/main_context.h"
+#include "tests/kovrel/browser/root_window_manager.h"
+#include "tests/kovrel/browser/root_window_win.h"
+
+namespace client {
+
+// static
+CefRefPtr<RootWindow> RootWindow::Create(bool use_views) {
+  if (use_views) {
+    LOG(ERROR) << "Views windows are not available in this build; using a "
+                  "native window instead.";
+  }
+  return new RootWindowWin();
+}
+
+// static
+CefRefPtr<RootWindow> RootWindow::GetForBrowser(int browser_id) {
+  MainContext* context = MainContext::Get();
+  RootWindowManager* manager =
+      context ? context->GetRootWindowManager() : nullptr;
+  return manager ? manager->GetWindowForBrowser(browser_id) : nullptr;
+}
+
+void RootWindow::OnExtensionsChanged(const ExtensionSet& extensions) {
+  DCHECK(delegate_);
+  DCHECK(!WithExtension());
+  for (const auto& extension : extensions) {
+    delegate_->CreateExtensionWindow(extension, CefRect(), base::Closure(),
+                                     WithWindowlessRendering());
+  }
+}
+
+}  // namespace client

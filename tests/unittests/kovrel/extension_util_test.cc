@@ -1,0 +1,109 @@
+#include "tests/shared/browser/extension_util.h"
+
+#include "gtest/gtest.h"
+
+namespace client {
+namespace extension_util {
+namespace {
+
+const char kResources[] = "C:\\Program Files\\Kovrel\\";
+
+struct RelativeCase {
+  const char* path;
+  const char* expected;
+};
+
+class RelativeToResourcesDirTest : public testing::TestWithParam<RelativeCase> {
+};
+
+TEST_P(RelativeToResourcesDirTest, StripsTheDirectoryInAnyCaseAndTurnsSlashes) {
+  EXPECT_EQ(GetParam().expected,
+            RelativeToResourcesDir(GetParam().path, kResources));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table,
+    RelativeToResourcesDirTest,
+    testing::Values(
+        RelativeCase{"C:\\Program Files\\Kovrel\\set_page_color",
+                     "set_page_color"},
+        RelativeCase{"c:\\PROGRAM FILES\\kovrel\\a\\b.json", "a/b.json"},
+        RelativeCase{"D:\\ext\\x", "D:/ext/x"},
+        RelativeCase{"set_page_color\\icon.png", "set_page_color/icon.png"},
+        // The directory must match whole, not as a prefix of a name.
+        RelativeCase{"C:\\Program Files\\Kovrel2\\x",
+                     "C:/Program Files/Kovrel2/x"}));
+
+TEST(RelativeToResourcesDirTest, WithoutAResourcesDirOnlySlashesChange) {
+  EXPECT_EQ("a/b", RelativeToResourcesDir("a\\b", ""));
+}
+
+struct BuiltInCase {
+  std::string path;
+  bool built_in;
+};
+
+class IsBuiltInExtensionTest : public testing::TestWithParam<BuiltInCase> {};
+
+TEST_P(IsBuiltInExtensionTest, OnlyTheNamedExtensionAndItsFiles) {
+  EXPECT_EQ(GetParam().built_in, IsBuiltInExtension(GetParam().path));
+}
+
+std::string ResourcesDir() {
+  // The directory of the running program, as the framework reports it.
+  wchar_t path[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring dir(path, length);
+  return CefString(dir.substr(0, dir.find_last_of(L'\\') + 1)).ToString();
+}
+
+std::string Upper(std::string value) {
+  for (char& c : value)
+    c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table,
+    IsBuiltInExtensionTest,
+    testing::Values(BuiltInCase{"set_page_color", true},
+                    BuiltInCase{"set_page_color/popup.html", true},
+                    BuiltInCase{"set_page_color\\icon.png", true},
+                    BuiltInCase{ResourcesDir() + "set_page_color", true},
+                    BuiltInCase{Upper(ResourcesDir()) + "set_page_color", true},
+                    BuiltInCase{"set_page_colors", false},
+                    BuiltInCase{"SET_PAGE_COLOR", false},
+                    BuiltInCase{"other\\set_page_color", false},
+                    BuiltInCase{"", false}));
+
+TEST(ExtensionUtilTest, BuiltInResourcePathAndOrigin) {
+  EXPECT_EQ("extensions/set_page_color/manifest.json",
+            BuiltInResourcePath("set_page_color\\manifest.json"));
+  EXPECT_EQ("chrome-extension://abcdef/", ExtensionOrigin("abcdef"));
+}
+
+struct JoinCase {
+  const char* first;
+  const char* second;
+  const char* expected;
+};
+
+class JoinPathTest : public testing::TestWithParam<JoinCase> {};
+
+TEST_P(JoinPathTest, ExactlyOneBackslashBetweenTheParts) {
+  EXPECT_EQ(GetParam().expected, JoinPath(GetParam().first, GetParam().second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table,
+                         JoinPathTest,
+                         testing::Values(JoinCase{"a", "b", "a\\b"},
+                                         JoinCase{"a\\", "b", "a\\b"},
+                                         JoinCase{"a", "\\b", "a\\b"},
+                                         JoinCase{"a\\", "\\b", "a\\b"},
+                                         JoinCase{"", "b", "b"},
+                                         JoinCase{"a", "", "a"},
+                                         JoinCase{"", "", ""}));
+
+}  // namespace
+}  // namespace extension_util
+}  // namespace client
