@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/kovrel/browser/main_message_loop.h"
 
 namespace client {
 namespace {
@@ -27,6 +28,74 @@ class RecordingDelegate : public BrowserWindow::Delegate {
   int destroyed = 0;
   std::vector<std::string> titles;
 };
+
+// Everything runs on the test's thread, which plays the main thread.
+class InlineLoop : public MainMessageLoop {
+ public:
+  int Run() override { return 0; }
+  void Quit() override {}
+  void PostTask(CefRefPtr<CefTask> task) override { task->Execute(); }
+  bool RunsTasksOnCurrentThread() const override { return true; }
+};
+
+class FakeBrowser : public CefBrowser {
+ public:
+  CefRefPtr<CefBrowserHost> GetHost() override { return nullptr; }
+  bool CanGoBack() override { return false; }
+  void GoBack() override {}
+  bool CanGoForward() override { return false; }
+  void GoForward() override {}
+  bool IsLoading() override { return false; }
+  void Reload() override {}
+  void ReloadIgnoreCache() override {}
+  void StopLoad() override {}
+  int GetIdentifier() override { return 1; }
+  bool IsSame(CefRefPtr<CefBrowser> that) override { return that == this; }
+  bool IsPopup() override { return false; }
+  bool HasDocument() override { return true; }
+  CefRefPtr<CefFrame> GetMainFrame() override { return nullptr; }
+  CefRefPtr<CefFrame> GetFocusedFrame() override { return nullptr; }
+  CefRefPtr<CefFrame> GetFrame(int64 identifier) override { return nullptr; }
+  CefRefPtr<CefFrame> GetFrame(const CefString& name) override {
+    return nullptr;
+  }
+  size_t GetFrameCount() override { return 0; }
+  void GetFrameIdentifiers(std::vector<int64>& identifiers) override {}
+  void GetFrameNames(std::vector<CefString>& names) override {}
+
+ private:
+  IMPLEMENT_REFCOUNTING(FakeBrowser);
+};
+
+TEST(BrowserWindowStdWinTest,
+     NothingReachesTheRootWindowAfterTheBrowserClosed) {
+  InlineLoop loop;
+  RecordingDelegate delegate;
+  auto browser_window =
+      std::make_unique<BrowserWindowStdWin>(&delegate, std::string());
+  // The popup configuration hands out the browser's client.
+  CefWindowInfo window_info;
+  CefRefPtr<CefClient> client;
+  CefBrowserSettings settings;
+  browser_window->GetPopupConfig(nullptr, window_info, client, settings);
+  ASSERT_TRUE(client.get());
+  CefRefPtr<CefBrowser> browser = new FakeBrowser();
+
+  client->GetDisplayHandler()->OnTitleChange(browser, "before");
+  EXPECT_EQ(std::vector<std::string>{"before"}, delegate.titles);
+
+  EXPECT_FALSE(client->GetLifeSpanHandler()->DoClose(browser));
+  EXPECT_TRUE(browser_window->IsClosing());
+  client->GetLifeSpanHandler()->OnBeforeClose(browser);
+  EXPECT_EQ(1, delegate.destroyed);
+  // The root window lets go of its browser window at this point.
+  browser_window.reset();
+
+  client->GetDisplayHandler()->OnTitleChange(browser, "after");
+  client->GetLifeSpanHandler()->OnBeforeClose(browser);
+  EXPECT_EQ(std::vector<std::string>{"before"}, delegate.titles);
+  EXPECT_EQ(1, delegate.destroyed);
+}
 
 TEST(BrowserWindowStdWinTest, PopupIsAHiddenNonActivatingChildOfTheTempWindow) {
   RecordingDelegate delegate;
