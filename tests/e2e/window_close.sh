@@ -10,6 +10,8 @@
 #   exit               the menu: File, then Exit
 #   refuse-then-close  a page that asks before it is left: the close box,
 #                      "No" (the window must stay), the close box, "Yes"
+#   popup              a click opens a popup, which must get a window of its
+#                      own; then File, Exit must close both
 set -uo pipefail
 
 # A screen of its own, so that tests running side by side never see each
@@ -39,9 +41,14 @@ fail() {
 }
 
 page_switch=()
-if [ "$how" = refuse-then-close ]; then
-  page_switch=("--url=data:text/html,<title>Stay</title><h1>Stay</h1><script>onbeforeunload=function(e){e.preventDefault();e.returnValue='stay';return 'stay';}</script>")
-fi
+case $how in
+  refuse-then-close)
+    page_switch=("--url=data:text/html,<title>Stay</title><h1>Stay</h1><script>onbeforeunload=function(e){e.preventDefault();e.returnValue='stay';return 'stay';}</script>")
+    ;;
+  popup)
+    page_switch=("--url=data:text/html,<title>Opener</title><button style=\"width:400px;height:200px\" onclick=\"window.open('data:text/html,<title>Popup</title>popup')\">open</button>")
+    ;;
+esac
 
 "$runner" "$exe" --no-error-dialogs "${page_switch[@]}" "$@" &
 pid=$!
@@ -86,6 +93,23 @@ case $how in
     click_close_box
     sleep 4
     xdotool key Return
+    ;;
+  popup)
+    xdotool mousemove 150 120 click 1
+    popups=0
+    for _ in $(seq 1 40); do
+      popups=$(xdotool search --onlyvisible --name '^Popup$' 2>/dev/null | wc -l)
+      [ "$popups" -ge 1 ] && break
+      sleep 0.5
+    done
+    [ "$popups" -eq 1 ] || fail "the popup did not get a window of its own"
+    [ "$(xdotool search --onlyvisible --class kovrel.exe | wc -l)" -eq 2 ] ||
+      fail "expected the opener and the popup window"
+    sleep 2
+    import -window root "${shot%.png}_popup.png" || true
+    xdotool key --clearmodifiers alt+f
+    sleep 1
+    xdotool key x
     ;;
   *) fail "unknown way to close: $how" ;;
 esac
