@@ -50,6 +50,9 @@ class RecordingClient : public CefClient,
                         public CefLoadHandler,
                         public CefRequestHandler {
  public:
+  // Both the life span and the request handler name these; one meaning.
+  typedef cef_window_open_disposition_t WindowOpenDisposition;
+
   RecordingClient() = default;
 
   CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }

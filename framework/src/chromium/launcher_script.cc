@@ -8,6 +8,10 @@ umask 077
 exec 3<>"/dev/tcp/127.0.0.1/$KOVREL_CONTROL_PORT" || exit 1
 say() { printf '%s\n' "$*" >&3 2>/dev/null; }
 say "hello $KOVREL_CONTROL_TOKEN"
+# Everything worth saying goes through the control connection; the shell's
+# own notices (a browser ended by a signal) would only clutter the
+# application's output.
+exec 2>/dev/null
 
 if [ ! -x "$KOVREL_CHROMIUM" ] || [ -d "$KOVREL_CHROMIUM" ]; then
   say "error Chromium was not found at $KOVREL_CHROMIUM"
@@ -56,7 +60,7 @@ while :; do
     fi
   fi
   if ! kill -0 "$browser" 2>/dev/null; then
-    wait "$browser"
+    wait "$browser" 2>/dev/null
     status=$?
     break
   fi
