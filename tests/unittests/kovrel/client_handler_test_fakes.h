@@ -36,6 +36,7 @@ struct HostCalls {
   CefSize auto_resize_min;
   CefSize auto_resize_max;
   double zoom = 0;
+  std::vector<bool> muted;
 };
 
 // What the code under test must not reach: the fakes abort on them.
@@ -167,7 +168,7 @@ class FakeBrowserHost : public CefBrowserHost {
   }
   CefRefPtr<CefExtension> GetExtension() override { return extension; }
   bool IsBackgroundHost() override { return false; }
-  void SetAudioMuted(bool) override {}
+  void SetAudioMuted(bool mute) override { calls_->muted.push_back(mute); }
   bool IsAudioMuted() override { return false; }
 
  private:
@@ -183,6 +184,7 @@ class FakeFrame : public CefFrame {
   std::string url;
   std::vector<std::string> loaded_urls;
   std::vector<std::string> scripts;
+  std::vector<CefRefPtr<CefRequest>> requests;
   std::vector<CefRefPtr<CefProcessMessage>> sent;
 
   bool IsValid() override { return true; }
@@ -196,7 +198,9 @@ class FakeFrame : public CefFrame {
   void ViewSource() override {}
   void GetSource(CefRefPtr<CefStringVisitor>) override {}
   void GetText(CefRefPtr<CefStringVisitor>) override {}
-  void LoadRequest(CefRefPtr<CefRequest>) override {}
+  void LoadRequest(CefRefPtr<CefRequest> request) override {
+    requests.push_back(request);
+  }
   void LoadURL(const CefString& new_url) override {
     loaded_urls.push_back(new_url.ToString());
   }
