@@ -299,7 +299,6 @@ class ClientHandler : public CefClient,
   bool mouse_cursor_change_disabled_ = false;
   bool offline_ = false;
   bool download_favicon_images_ = false;
-  std::string console_log_path_;
 
   // Proxy and test-host authentication; both empty when not configured.
   std::string auth_user_;

@@ -21,34 +21,6 @@ std::string ErrorPageHtml(const std::string& failed_url,
   return html;
 }
 
-std::string ConsoleMessageEntry(cef_log_severity_t level,
-                                const std::string& message,
-                                const std::string& source,
-                                int line) {
-  std::string entry = "Level: ";
-  switch (level) {
-    case LOGSEVERITY_DEBUG:
-      entry += "Debug\r\n";
-      break;
-    case LOGSEVERITY_INFO:
-      entry += "Info\r\n";
-      break;
-    case LOGSEVERITY_WARNING:
-      entry += "Warn\r\n";
-      break;
-    case LOGSEVERITY_ERROR:
-      entry += "Error\r\n";
-      break;
-    default:
-      break;
-  }
-  entry += "Message: " + message + "\r\n";
-  entry += "Source: " + source + "\r\n";
-  entry += "Line: " + std::to_string(line) + "\r\n";
-  entry += "-----------------------\r\n";
-  return entry;
-}
-
 std::string CertStatusNames(int cert_status) {
   static const struct {
     int bit;

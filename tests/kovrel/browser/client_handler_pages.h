@@ -18,12 +18,6 @@ std::string ErrorPageHtml(const std::string& failed_url,
                           int error_code,
                           const std::string& other_info);
 
-// One console-log entry for a page's console message.
-std::string ConsoleMessageEntry(cef_log_severity_t level,
-                                const std::string& message,
-                                const std::string& source,
-                                int line);
-
 // The certificate table of the certificate error page.
 std::string CertificateTable(CefRefPtr<CefX509Certificate> certificate,
                              int cert_status);

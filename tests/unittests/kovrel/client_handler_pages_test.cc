@@ -27,29 +27,6 @@ TEST(ClientHandlerErrorPageTest, UnknownCodeAndNoDetails) {
   EXPECT_EQ(std::string::npos, html.find("(-12345)<br/>"));
 }
 
-TEST(ClientHandlerConsoleEntryTest, LevelNamesAndLayout) {
-  EXPECT_EQ(
-      "Level: Warn\r\nMessage: oops\r\nSource: kovrel://index.html\r\n"
-      "Line: 12\r\n-----------------------\r\n",
-      ConsoleMessageEntry(LOGSEVERITY_WARNING, "oops", "kovrel://index.html",
-                          12));
-  const struct {
-    cef_log_severity_t level;
-    const char* start;
-  } kCases[] = {
-      {LOGSEVERITY_DEBUG, "Level: Debug\r\nMessage: "},
-      {LOGSEVERITY_INFO, "Level: Info\r\nMessage: "},
-      {LOGSEVERITY_ERROR, "Level: Error\r\nMessage: "},
-      // Other levels have no name and no line break after "Level: ".
-      {LOGSEVERITY_FATAL, "Level: Message: "},
-      {LOGSEVERITY_DEFAULT, "Level: Message: "},
-  };
-  for (const auto& c : kCases) {
-    const std::string entry = ConsoleMessageEntry(c.level, "m", "s", 1);
-    EXPECT_EQ(c.start, entry.substr(0, std::string(c.start).size())) << c.level;
-  }
-}
-
 TEST(ClientHandlerCertificateTest, StatusNamesInTableOrder) {
   EXPECT_EQ(
       "CERT_STATUS_COMMON_NAME_INVALID<br/>"
