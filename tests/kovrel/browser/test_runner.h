@@ -89,6 +89,11 @@ void CreateQueryHandlers(MessageHandlerSet& handlers);
 // with |path|.
 bool IsTestUrl(const std::string& url, const std::string& path);
 
+// True when |origin| (an Origin header) is the test origin or the local
+// host on any port, the pages allowed to read test-origin answers from
+// script. A name that merely begins like them is another site.
+bool IsTestOrigin(const std::string& origin);
+
 // Plain-text description of |request|: URL, method, headers, upload body.
 std::string DescribeRequest(CefRefPtr<CefRequest> request);
 

@@ -158,6 +158,18 @@ bool IsTestUrl(const std::string& url, const std::string& path) {
   return StartsWith(parts.path.ToString(), path);
 }
 
+bool IsTestOrigin(const std::string& origin) {
+  CefURLParts parts;
+  if (origin.empty() || !CefParseURL(origin, parts))
+    return false;
+  const std::string host = parts.host.ToString();
+  const std::string path = parts.path.ToString();
+  return parts.scheme.ToString() == "http" &&
+         (host == "tests" || host == "localhost") && path == "/" &&
+         parts.query.empty() && parts.fragment.empty() &&
+         parts.username.empty() && parts.password.empty();
+}
+
 std::string DescribeRequest(CefRefPtr<CefRequest> request) {
   std::string text = "URL: " + request->GetURL().ToString();
   text += "\nMethod: " + request->GetMethod().ToString();

@@ -97,6 +97,26 @@ TEST(TestRunnerIsTestUrlTest, HostMustBeTestsOrLocalhostAndPathMustMatch) {
     EXPECT_EQ(c.expected, IsTestUrl(c.url, "/window")) << c.url;
 }
 
+TEST(TestRunnerIsTestOriginTest, ExactHostsOnPlainHttp) {
+  const struct {
+    const char* origin;
+    bool allowed;
+  } kCases[] = {
+      {"http://tests", true},
+      {"http://localhost", true},
+      {"http://localhost:8080", true},
+      {"http://tests.example.com", false},
+      {"http://localhost.attacker.net", false},
+      {"http://testsite", false},
+      {"https://tests", false},
+      {"http://user@tests", false},
+      {"null", false},
+      {"", false},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(c.allowed, IsTestOrigin(c.origin)) << c.origin;
+}
+
 TEST(TestRunnerDescribeRequestTest, GetWithoutHeadersOrBody) {
   CefRefPtr<CefRequest> request = CefRequest::Create();
   request->SetURL("http://tests/request.html");
