@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cold start of a sub-process of Kovrel (`--type=utility`, which returns at once) against
+# Start of a sub-process of Kovrel (`--type=utility`, which returns at once) against
 # the floor that Wine itself sets (`wine cmd /c exit`), measured in the same run.
 # Usage: bench/startup_bench.sh [runs]   (after ./tools/setup.sh)
 set -euo pipefail
@@ -9,11 +9,12 @@ runs="${1:-15}"
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 exe="$build/tests/kovrel/Kovrel.exe"
 [ -x "$exe" ] || { echo "build Kovrel first: ./tools/setup.sh" >&2; exit 1; }
-"$root/tools/wine-run.sh" cmd /c exit >/dev/null 2>&1  # prefix exists, wineserver warm
+"$root/tools/wine-run.sh" cmd /c exit >/dev/null 2>&1  # the prefix exists before timing
 
 measure() {  # prints one duration in milliseconds per run
   for _ in $(seq "$runs"); do
-    wineserver -w 2>/dev/null || true  # each run starts with no Wine process alive
+    # Cold: each run starts with no Wine process alive. Warm: a persistent wineserver.
+    [ "$mode" = cold ] && { wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; }
     local t0 t1
     t0=$(date +%s%N)
     "$@" >/dev/null 2>&1 || true
@@ -28,9 +29,13 @@ stats() {  # median and mean of the numbers on stdin
     printf "%.0f %.0f\n", m, s / NR }'
 }
 
-read -r floor_median floor_mean < <(measure wine cmd /c exit | stats)
-read -r kovrel_median kovrel_mean < <(measure wine "$exe" --type=utility | stats)
-printf '%-34s %8s %8s\n' "command ($runs runs, cold)" "median" "mean"
-printf '%-34s %6s ms %6s ms\n' "wine cmd /c exit" "$floor_median" "$floor_mean"
-printf '%-34s %6s ms %6s ms\n' "Kovrel.exe --type=utility" "$kovrel_median" "$kovrel_mean"
-awk -v a="$kovrel_median" -v b="$floor_median" 'BEGIN { printf "ratio (median): %.2fx\n", a / b }'
+for mode in cold warm; do
+  [ "$mode" = warm ] && wineserver -p 60 2>/dev/null
+  read -r floor_median floor_mean < <(measure wine cmd /c exit | stats)
+  read -r kovrel_median kovrel_mean < <(measure wine "$exe" --type=utility | stats)
+  printf '%-34s %8s %8s\n' "$mode start ($runs runs)" "median" "mean"
+  printf '%-34s %6s ms %6s ms\n' "wine cmd /c exit" "$floor_median" "$floor_mean"
+  printf '%-34s %6s ms %6s ms\n' "Kovrel.exe --type=utility" "$kovrel_median" "$kovrel_mean"
+  awk -v a="$kovrel_median" -v b="$floor_median" 'BEGIN { printf "ratio (median): %.2fx\n\n", a / b }'
+done
+wineserver -k 2>/dev/null || true
