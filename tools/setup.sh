@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${KOVREL_BUILD_DIR:-$root/build}"
 
 packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-          wine wine64 xvfb xauth x11-utils xdotool imagemagick poppler-utils
+          wine wine64 xvfb xauth x11-utils xdotool openbox imagemagick poppler-utils
           chromium googletest nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
