@@ -90,6 +90,9 @@ std::vector<std::string> ChromiumProcess::BrowserArguments(
       "--disable-gpu",
       "--password-store=basic",
       "--use-mock-keychain",
+      // Whether a page may open a window is the application's call
+      // (OnBeforePopup), not the browser's popup blocker.
+      "--disable-popup-blocking",
   };
   if (options.no_sandbox)
     args.push_back("--no-sandbox");

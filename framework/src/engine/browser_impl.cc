@@ -344,6 +344,28 @@ void BrowserImpl::Create(const std::string& url) {
       });
 }
 
+void BrowserImpl::Adopt(const std::string& target_id,
+                        const std::string& app_url) {
+  Engine* engine = Engine::Get();
+  if (!engine)
+    return;
+  CefRefPtr<BrowserImpl> self(this);
+  engine->connection()->SendCommand(
+      "Target.attachToTarget", {{"targetId", target_id}, {"flatten", true}}, "",
+      [self, target_id, app_url](const CommandResult& attached) {
+        if (!attached.ok) {
+          LOG(ERROR) << "Cannot attach to a popup: " << attached.error_message;
+          return;
+        }
+        self->OnAttached(target_id, StringField(attached.result, "sessionId"),
+                         std::string());
+        // The popup may have loaded before we could listen to it.
+        CefRefPtr<FrameImpl> frame = self->FindFrameById(target_id);
+        if (frame && frame->GetURL().empty())
+          frame->SetUrl(app_url);
+      });
+}
+
 void BrowserImpl::OnAttached(const std::string& target_id,
                              const std::string& session_id,
                              const std::string& url) {
@@ -1316,7 +1338,24 @@ void BrowserImpl::Invalidate(PaintElementType type) {}
 void BrowserImpl::SendExternalBeginFrame() {}
 
 void BrowserImpl::DispatchInput(const std::string& method, const Json& params) {
+  if (method == "Input.dispatchMouseEvent" &&
+      StringField(params, "type") == "mousePressed") {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_press_.button = StringField(params, "button");
+    last_press_.modifiers = params.value("modifiers", 0);
+    last_press_.tick = GetTickCount64();
+  }
   Send(method, params);
+}
+
+BrowserImpl::MousePress BrowserImpl::last_mouse_press() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return last_press_;
+}
+
+std::string BrowserImpl::target_id() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return target_id_;
 }
 
 void BrowserImpl::SendKeyEvent(const CefKeyEvent& event) {
@@ -1348,13 +1387,13 @@ void BrowserImpl::SendMouseClickEvent(const CefMouseEvent& event,
   const char* button = type == MBT_LEFT     ? "left"
                        : type == MBT_MIDDLE ? "middle"
                                             : "right";
-  Send("Input.dispatchMouseEvent",
-       {{"type", mouseUp ? "mouseReleased" : "mousePressed"},
-        {"x", event.x},
-        {"y", event.y},
-        {"button", button},
-        {"clickCount", clickCount},
-        {"modifiers", ProtocolModifiers(event.modifiers)}});
+  DispatchInput("Input.dispatchMouseEvent",
+                {{"type", mouseUp ? "mouseReleased" : "mousePressed"},
+                 {"x", event.x},
+                 {"y", event.y},
+                 {"button", button},
+                 {"clickCount", clickCount},
+                 {"modifiers", ProtocolModifiers(event.modifiers)}});
 }
 
 void BrowserImpl::SendMouseMoveEvent(const CefMouseEvent& event,

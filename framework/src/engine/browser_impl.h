@@ -94,6 +94,19 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   // Creates the page target and then navigates to |url|; OnAfterCreated is
   // posted once the page can be driven.
   void Create(const std::string& url);
+  // Takes over a page the browser process opened itself (a popup) and
+  // shows |app_url| as its address until the page reports its own.
+  void Adopt(const std::string& target_id, const std::string& app_url);
+  std::string target_id();
+
+  // The newest mouse press handed to the page, for telling what kind of
+  // click opened a new window.
+  struct MousePress {
+    std::string button;  // "left", "middle", "right"
+    int modifiers = 0;   // protocol modifier bits
+    unsigned long long tick = 0;
+  };
+  MousePress last_mouse_press();
 
   // The engine is going away without a close sequence.
   void Abandon();
@@ -307,6 +320,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool frame_pending_ = false;
   std::string pending_frame_;  // newest screencast frame, not yet shown
   std::unique_ptr<BrowserWindow> window_;
+  MousePress last_press_;
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };
 

@@ -7,6 +7,7 @@
 #include "devtools/websocket_client.h"
 #include "engine/browser_impl.h"
 #include "engine/downloads_manager.h"
+#include "engine/popups_manager.h"
 #include "include/base/cef_logging.h"
 
 namespace engine {
@@ -97,6 +98,7 @@ bool Engine::Start(std::string* error) {
   if (!DownloadsManager::Get()->Attach(connection_.get(), &downloads_error)) {
     LOG(ERROR) << "Downloads are not available: " << downloads_error;
   }
+  PopupsManager::Get()->Attach(connection_.get());
   g_running = this;
   return true;
 }
@@ -110,6 +112,7 @@ void Engine::Stop() {
     browsers_.clear();
   }
   DownloadsManager::Get()->Detach();
+  PopupsManager::Get()->Detach();
   if (connection_) {
     // A polite close first: the browser then ends its helpers itself.
     connection_->SendCommandSync("Browser.close", devtools::Json::object(), "",
