@@ -30,7 +30,8 @@ stats() {  # median and mean of the numbers on stdin
 }
 
 for mode in cold warm; do
-  [ "$mode" = warm ] && wineserver -p 60 2>/dev/null
+  # A server that outlives each program keeps Wine warm between runs.
+  [ "$mode" = warm ] && { wineserver -p 60 >/dev/null 2>&1 & sleep 1; }
   read -r floor_median floor_mean < <(measure wine cmd /c exit | stats)
   read -r kovrel_median kovrel_mean < <(measure wine "$exe" --type=utility | stats)
   printf '%-34s %8s %8s\n' "$mode start ($runs runs)" "median" "mean"
