@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "devtools/base64.h"
+#include "engine/auth_challenges.h"
 #include "engine/browser_window_win.h"
 #include "engine/engine.h"
 #include "engine/file_dialog_win.h"
@@ -514,6 +515,8 @@ void BrowserImpl::OnEvent(const std::string& method,
   CefRefPtr<BrowserImpl> self(this);
   if (method == "Fetch.requestPaused") {
     RequestInterceptor::OnRequestPaused(this, params);
+  } else if (method == "Fetch.authRequired") {
+    HandleAuthChallenge(this, params);
   } else if (method == "Page.screencastFrame") {
     Send("Page.screencastFrameAck",
          {{"sessionId", params.value("sessionId", 0)}});

@@ -290,13 +290,15 @@ void AskResourceHandlers(std::shared_ptr<Paused> p) {
 }  // namespace
 
 Json RequestInterceptor::FetchPatterns() {
-  return {{"patterns",
-           Json::array({{{"urlPattern",
-                          std::string("http://*") + kMappedHostSuffix + "/*"},
-                         {"requestStage", "Request"}},
-                        {{"urlPattern", "*"},
-                         {"resourceType", "Document"},
-                         {"requestStage", "Request"}}})}};
+  return {
+      {"patterns", Json::array({{{"urlPattern", std::string("http://*") +
+                                                    kMappedHostSuffix + "/*"},
+                                 {"requestStage", "Request"}},
+                                {{"urlPattern", "*"},
+                                 {"resourceType", "Document"},
+                                 {"requestStage", "Request"}}})},
+      // Credentials come from the application's request handler.
+      {"handleAuthRequests", true}};
 }
 
 void RequestInterceptor::NoteBrowserNavigation(BrowserImpl* browser,
