@@ -153,6 +153,31 @@ TEST_F(PopupsTest, WindowOpenBecomesAPopupBrowserWithTheClientItWasGiven) {
   EXPECT_EQ("false", Evaluate(browser_, "window.__popup.closed"));
 }
 
+TEST_F(PopupsTest, ReusingANamedWindowDoesNotConfuseTheNextPopup) {
+  browser_->GetMainFrame()->ExecuteJavaScript(
+      "window.__first = window.open('popup.html', 'report')", "", 0);
+  ASSERT_NE("", client_->popup_client_->WaitFor("OnAfterCreated"));
+  // Opens no new page: the window named "report" exists already.
+  browser_->GetMainFrame()->ExecuteJavaScript(
+      "window.open('popup.html?again', 'report')", "", 0);
+  Sleep(3500);
+  CefRefPtr<RecordingClient> first_popup = client_->popup_client_;
+  client_->popup_client_ = new RecordingClient();
+  browser_->GetMainFrame()->ExecuteJavaScript(
+      "window.open('popup.html?second', 'other')", "", 0);
+  ASSERT_NE("", client_->popup_client_->WaitFor("OnAfterCreated"));
+  EXPECT_NE("", client_->WaitForNote(
+                    "OnBeforePopup kovrel://test.page/popup.html?second other",
+                    1000));
+  EXPECT_EQ("kovrel://test.page/popup.html?second",
+            client_->popup_client_->browser()
+                ->GetMainFrame()
+                ->GetURL()
+                .ToString()
+                .substr(0, 36));
+  CloseTestBrowser(first_popup);
+}
+
 TEST_F(PopupsTest, ARefusedPopupIsClosed) {
   client_->refuse_ = true;
   browser_->GetMainFrame()->ExecuteJavaScript(

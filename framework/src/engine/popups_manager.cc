@@ -21,6 +21,8 @@ namespace {
 
 // A click opens a new window only this soon after it.
 constexpr unsigned long long kClickWindowMs = 1000;
+// The two halves of one new window arrive this close together.
+constexpr unsigned long long kPairingWindowMs = 3000;
 
 constexpr int kControl = 2;
 constexpr int kMeta = 4;
@@ -180,6 +182,7 @@ void PopupsManager::OnWindowOpen(const std::string& session_id,
   request.url = ToAppUrl(StringField(params, "url"));
   request.name = StringField(params, "windowName");
   request.user_gesture = params.value("userGesture", false);
+  request.tick = GetTickCount64();
   auto features = params.find("windowFeatures");
   if (features != params.end() && features->is_array()) {
     for (const Json& feature : *features) {
@@ -230,6 +233,11 @@ void PopupsManager::OnTargetCreated(const Json& params) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto& waiting = requests_[id];
+    // A window.open that reused a named window opened no page; its request
+    // must not be taken for this one's.
+    unsigned long long now = GetTickCount64();
+    while (!waiting.empty() && now - waiting.front().tick > kPairingWindowMs)
+      waiting.pop_front();
     if (waiting.empty()) {
       targets_[id].push_back(target);
       return;

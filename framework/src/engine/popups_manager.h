@@ -41,6 +41,7 @@ class PopupsManager {
     std::string name;
     std::vector<std::string> features;
     bool user_gesture = false;
+    unsigned long long tick = 0;  // when it was seen
   };
 
   void OnWindowOpen(const std::string& session_id,
