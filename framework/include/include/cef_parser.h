@@ -8,10 +8,10 @@
 
 #include "include/cef_base.h"
 
-// The parts of a URL. Components the URL does not have are empty; |spec| is
+// The parts of a URL. Components the URL does not have are empty; |url| is
 // the whole URL as parsed.
 struct CefURLParts {
-  CefString spec;
+  CefString url;
   CefString scheme;
   CefString username;
   CefString password;
@@ -30,7 +30,7 @@ struct CefURLParts {
 // ("scheme://") without a host.
 bool CefParseURL(const CefString& url, CefURLParts& parts);
 
-// Builds a URL from |parts|: scheme and host are required, or else |spec|
+// Builds a URL from |parts|: scheme and host are required, or else |url|
 // is used as it stands. Returns false when neither is usable.
 bool CefCreateURL(const CefURLParts& parts, CefString& url);
 

@@ -10,14 +10,14 @@ namespace engine {
 
 namespace {
 
-struct FilterSpec {
+struct DialogFilter {
   std::wstring name;
   std::wstring pattern;
 };
 
 // "image/png" style types have no extension list here; ".txt" and
 // "Text files|.txt;.log" do.
-bool ToFilterSpec(const std::wstring& filter, FilterSpec* spec) {
+bool ToDialogFilter(const std::wstring& filter, DialogFilter* out) {
   std::wstring name, extensions = filter;
   size_t bar = filter.find(L'|');
   if (bar != std::wstring::npos) {
@@ -41,8 +41,8 @@ bool ToFilterSpec(const std::wstring& filter, FilterSpec* spec) {
   }
   if (pattern.empty())
     return false;
-  spec->name = name.empty() ? pattern : name;
-  spec->pattern = pattern;
+  out->name = name.empty() ? pattern : name;
+  out->pattern = pattern;
   return true;
 }
 
@@ -119,27 +119,27 @@ FileDialogResult RunFileDialogModal(HWND owner,
       dialog->SetFileName(file.c_str());
   }
 
-  std::vector<FilterSpec> specs;
-  std::vector<int> spec_to_filter;  // index into |filters|
+  std::vector<DialogFilter> dialog_filters;
+  std::vector<int> dialog_to_filter;  // index into |filters|
   if (type != FILE_DIALOG_OPEN_FOLDER) {
     for (size_t i = 0; i < filters.size(); ++i) {
-      FilterSpec spec;
-      if (ToFilterSpec(filters[i], &spec)) {
-        specs.push_back(spec);
-        spec_to_filter.push_back(static_cast<int>(i));
+      DialogFilter filter;
+      if (ToDialogFilter(filters[i], &filter)) {
+        dialog_filters.push_back(filter);
+        dialog_to_filter.push_back(static_cast<int>(i));
       }
     }
-    if (!specs.empty()) {
-      specs.push_back(FilterSpec{L"All files", L"*.*"});
-      spec_to_filter.push_back(-1);
+    if (!dialog_filters.empty()) {
+      dialog_filters.push_back(DialogFilter{L"All files", L"*.*"});
+      dialog_to_filter.push_back(-1);
       std::vector<COMDLG_FILTERSPEC> raw;
-      for (const FilterSpec& spec : specs)
+      for (const DialogFilter& filter : dialog_filters)
         raw.push_back(
-            COMDLG_FILTERSPEC{spec.name.c_str(), spec.pattern.c_str()});
+            COMDLG_FILTERSPEC{filter.name.c_str(), filter.pattern.c_str()});
       dialog->SetFileTypes(static_cast<UINT>(raw.size()), raw.data());
       UINT index = 1;
-      for (size_t i = 0; i < spec_to_filter.size(); ++i) {
-        if (spec_to_filter[i] == selected_filter)
+      for (size_t i = 0; i < dialog_to_filter.size(); ++i) {
+        if (dialog_to_filter[i] == selected_filter)
           index = static_cast<UINT>(i + 1);
       }
       dialog->SetFileTypeIndex(index);
@@ -149,10 +149,10 @@ FileDialogResult RunFileDialogModal(HWND owner,
   hr = dialog->Show(owner);
   if (SUCCEEDED(hr)) {
     UINT index = 0;
-    if (!specs.empty() && SUCCEEDED(dialog->GetFileTypeIndex(&index)) &&
-        index >= 1 && index <= spec_to_filter.size()) {
+    if (!dialog_filters.empty() && SUCCEEDED(dialog->GetFileTypeIndex(&index)) &&
+        index >= 1 && index <= dialog_to_filter.size()) {
       result.selected_filter =
-          spec_to_filter[index - 1] < 0 ? 0 : spec_to_filter[index - 1];
+          dialog_to_filter[index - 1] < 0 ? 0 : dialog_to_filter[index - 1];
     }
     if (type == FILE_DIALOG_OPEN_MULTIPLE) {
       IShellItemArray* items = nullptr;

@@ -36,19 +36,19 @@ int HexValue(char c) {
 }  // namespace
 
 bool CefParseURL(const CefString& url, CefURLParts& parts) {
-  const std::string spec = url.ToString();
-  const size_t colon = spec.find(':');
+  const std::string text = url.ToString();
+  const size_t colon = text.find(':');
   if (colon == std::string::npos)
     return false;
-  const std::string scheme = Lower(spec.substr(0, colon));
+  const std::string scheme = Lower(text.substr(0, colon));
   if (!IsValidScheme(scheme))
     return false;
 
   CefURLParts result;
-  result.spec = spec;
+  result.url = text;
   result.scheme = scheme;
 
-  std::string rest = spec.substr(colon + 1);
+  std::string rest = text.substr(colon + 1);
   // The fragment ends the URL and the query ends what comes before it.
   const size_t hash = rest.find('#');
   if (hash != std::string::npos) {
@@ -116,12 +116,12 @@ bool CefCreateURL(const CefURLParts& parts, CefString& url) {
   const std::string scheme = parts.scheme.ToString();
   const std::string host = parts.host.ToString();
   if (scheme.empty() || host.empty()) {
-    if (parts.spec.empty())
+    if (parts.url.empty())
       return false;
     CefURLParts check;
-    if (!CefParseURL(parts.spec, check))
+    if (!CefParseURL(parts.url, check))
       return false;
-    url = parts.spec;
+    url = parts.url;
     return true;
   }
   std::string result = scheme + "://";
