@@ -149,8 +149,9 @@ FileDialogResult RunFileDialogModal(HWND owner,
   hr = dialog->Show(owner);
   if (SUCCEEDED(hr)) {
     UINT index = 0;
-    if (!dialog_filters.empty() && SUCCEEDED(dialog->GetFileTypeIndex(&index)) &&
-        index >= 1 && index <= dialog_to_filter.size()) {
+    if (!dialog_filters.empty() &&
+        SUCCEEDED(dialog->GetFileTypeIndex(&index)) && index >= 1 &&
+        index <= dialog_to_filter.size()) {
       result.selected_filter =
           dialog_to_filter[index - 1] < 0 ? 0 : dialog_to_filter[index - 1];
     }
