@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <vector>
 
+#include "include/internal/cef_string.h"
+
 #include "tests/kovrel/browser/extension_stats.h"
 #include "tests/kovrel/browser/folder_analysis_state.h"
 #include "tests/kovrel/browser/main_message_loop.h"
@@ -19,17 +21,8 @@ std::atomic<uint32_t> g_tree_spinner{0};
 // Longest wait for the UI thread to take a progress title.
 constexpr UINT kTitleTimeoutMs = 1000;
 
-std::wstring Utf8ToWide(const std::string& text) {
-  if (text.empty())
-    return std::wstring();
-  int length = MultiByteToWideChar(CP_UTF8, 0, text.data(),
-                                   static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                      wide.data(), length);
-  return wide;
-}
-
+// Called for every entry of a walk: converts into a buffer that the walk
+// reuses, instead of allocating a new string per name.
 void WideToUtf8(const wchar_t* text, std::string* out) {
   size_t length = std::wcslen(text);
   // Each UTF-16 unit becomes at most three bytes.
@@ -47,7 +40,7 @@ bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
 // The folder as an absolute path ending in a backslash, in the form that
 // lifts the MAX_PATH limit where the path allows it.
 std::wstring WalkRoot(const std::string& folder) {
-  std::wstring path = Utf8ToWide(folder) + L'\\';
+  std::wstring path = CefString(folder).ToWString() + L'\\';
   if (StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\"))
     return path;
   DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);

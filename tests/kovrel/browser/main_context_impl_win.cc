@@ -4,21 +4,11 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include "include/internal/cef_string.h"
+
 namespace client {
 
 namespace {
-
-std::string WideToUtf8(const std::wstring& wide) {
-  if (wide.empty())
-    return std::string();
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(),
-                                       static_cast<int>(wide.size()), nullptr,
-                                       0, nullptr, nullptr);
-  std::string utf8(size, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                      &utf8[0], size, nullptr, nullptr);
-  return utf8;
-}
 
 // The suggested name of a download comes from the server. Only its last
 // component is kept, so that a name such as "..\..\x.exe" or "C:\x.exe"
@@ -41,7 +31,7 @@ std::string MainContextImpl::GetDownloadPath(const std::string& file_name) {
                               nullptr, 0, documents))) {
     return std::string();
   }
-  return WideToUtf8(documents) + "\\" + SafeFileName(file_name);
+  return CefString(documents).ToString() + "\\" + SafeFileName(file_name);
 }
 
 std::string MainContextImpl::GetAppWorkingDirectory() {
@@ -50,7 +40,7 @@ std::string MainContextImpl::GetAppWorkingDirectory() {
   wchar_t working_dir[MAX_PATH];
   if (!_wgetcwd(working_dir, MAX_PATH))
     return std::string();
-  return WideToUtf8(working_dir) + "\\";
+  return CefString(working_dir).ToString() + "\\";
 }
 
 }  // namespace client

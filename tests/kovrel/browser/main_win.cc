@@ -29,10 +29,6 @@ void ShowErrorMessageBox(const std::wstring& message) {
   MessageBoxW(nullptr, message.c_str(), L"Kovrel", MB_OK | MB_ICONERROR);
 }
 
-std::string WideToUtf8(const std::wstring& wide) {
-  return CefString(wide).ToString();
-}
-
 }  // namespace
 
 const wchar_t kStartupFailedMessage[] =
@@ -83,7 +79,7 @@ std::unique_ptr<RootWindowConfig> CreateFirstWindowConfig(
 int ReportStartupFailure(CefRefPtr<CefCommandLine> command_line,
                          bool interactive_session,
                          const StartupErrorDisplay& display) {
-  LOG(ERROR) << WideToUtf8(kStartupFailedMessage);
+  LOG(ERROR) << CefString(kStartupFailedMessage).ToString();
   if (interactive_session && !command_line->HasSwitch(kNoErrorDialogs) &&
       display) {
     display(kStartupFailedMessage);
