@@ -1,5 +1,6 @@
 #include "include/internal/cef_time.h"
 
+#include <chrono>
 #include <cstdint>
 
 namespace {
@@ -80,5 +81,63 @@ bool cef_time_from_timet(time_t time, cef_time_t* cef_time) {
   cef_time->minute = static_cast<int>(rest % 3600 / 60);
   cef_time->second = static_cast<int>(rest % 60);
   cef_time->millisecond = 0;
+  return true;
+}
+
+bool cef_time_to_doublet(const cef_time_t* cef_time, double* time) {
+  if (!time)
+    return false;
+  time_t seconds = 0;
+  if (!cef_time_to_timet(cef_time, &seconds)) {
+    *time = 0;
+    return false;
+  }
+  *time = static_cast<double>(seconds) + cef_time->millisecond / 1000.0;
+  return true;
+}
+
+bool cef_time_from_doublet(double time, cef_time_t* cef_time) {
+  if (!cef_time)
+    return false;
+  // Milliseconds are rounded, not truncated: 1.2345 s must not read 1.234 s
+  // one time and 1.235 s the next after a round trip through script.
+  const int64_t ms = static_cast<int64_t>(time * 1000.0 + (time < 0 ? -0.5 : 0.5));
+  int64_t seconds = ms / 1000;
+  int64_t rest = ms % 1000;
+  if (rest < 0) {
+    rest += 1000;
+    --seconds;
+  }
+  if (!cef_time_from_timet(static_cast<time_t>(seconds), cef_time))
+    return false;
+  cef_time->millisecond = static_cast<int>(rest);
+  return true;
+}
+
+bool cef_time_now(cef_time_t* cef_time) {
+  if (!cef_time)
+    return false;
+  const auto since_epoch =
+      std::chrono::system_clock::now().time_since_epoch();
+  const int64_t ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch)
+          .count();
+  if (!cef_time_from_timet(static_cast<time_t>(ms / 1000), cef_time))
+    return false;
+  cef_time->millisecond = static_cast<int>(ms % 1000);
+  return true;
+}
+
+bool cef_time_delta(const cef_time_t* cef_time1,
+                    const cef_time_t* cef_time2,
+                    long long* delta) {
+  if (!delta)
+    return false;
+  *delta = 0;
+  time_t t1 = 0, t2 = 0;
+  if (!cef_time_to_timet(cef_time1, &t1) || !cef_time_to_timet(cef_time2, &t2))
+    return false;
+  *delta = (static_cast<long long>(t2) - t1) * 1000 +
+           (cef_time2->millisecond - cef_time1->millisecond);
   return true;
 }

@@ -24,6 +24,19 @@ bool cef_time_to_timet(const cef_time_t* cef_time, time_t* time);
 // Fills every field, day of the week included, from |time| (UTC).
 bool cef_time_from_timet(time_t time, cef_time_t* cef_time);
 
+// The current time, with milliseconds.
+bool cef_time_now(cef_time_t* cef_time);
+
+// Seconds since the Unix epoch with a fractional part, as script dates use.
+bool cef_time_to_doublet(const cef_time_t* cef_time, double* time);
+bool cef_time_from_doublet(double time, cef_time_t* cef_time);
+
+// |*delta| = |cef_time2| - |cef_time1| in milliseconds. False when either is
+// not a valid time.
+bool cef_time_delta(const cef_time_t* cef_time1,
+                    const cef_time_t* cef_time2,
+                    long long* delta);
+
 class CefTime : public cef_time_t {
  public:
   CefTime() : cef_time_t{0, 0, 0, 0, 0, 0, 0, 0} {}
@@ -31,11 +44,33 @@ class CefTime : public cef_time_t {
   explicit CefTime(time_t time) : CefTime() { SetTimeT(time); }
 
   void SetTimeT(time_t time) { cef_time_from_timet(time, this); }
+  void SetDoubleT(double time) { cef_time_from_doublet(time, this); }
+  double GetDoubleT() const {
+    double time = 0;
+    cef_time_to_doublet(this, &time);
+    return time;
+  }
+  void Now() { cef_time_now(this); }
+
+  // Milliseconds from |from| to |to|.
+  static long long Delta(const CefTime& from, const CefTime& to) {
+    long long delta = 0;
+    cef_time_delta(&from, &to, &delta);
+    return delta;
+  }
+
   time_t GetTimeT() const {
     time_t time = 0;
     cef_time_to_timet(this, &time);
     return time;
   }
 };
+
+// The current time.
+inline CefTime CefTimeNow() {
+  CefTime time;
+  time.Now();
+  return time;
+}
 
 #endif  // CEF_INCLUDE_INTERNAL_CEF_TIME_H_
