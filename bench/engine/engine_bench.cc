@@ -24,6 +24,7 @@
 #include "engine/browser_impl.h"
 #include "engine/engine.h"
 #include "engine_session.h"
+#include "test_renderer_app.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_message_router.h"
 
@@ -168,6 +169,12 @@ class BenchClient : public enginetest::RecordingClient {
 }  // namespace
 
 int main() {
+  // The framework runs this program again as the renderer process.
+  const int child_exit = CefExecuteProcess(CefMainArgs(GetModuleHandleW(nullptr)),
+                                           enginetest::CreateTestRendererApp(),
+                                           nullptr);
+  if (child_exit >= 0)
+    return child_exit;
   // 1. Start-up, framework first, then the browser alone.
   enginetest::SetTestPage("/simple.html", "text/html", kSimplePage);
   Clock::time_point start = Clock::now();

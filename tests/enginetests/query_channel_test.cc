@@ -195,8 +195,10 @@ TEST_F(QueryChannelTest, MalformedCallsThrowInThePage) {
     EXPECT_NE(std::string::npos, result.find(c.error))
         << c.call << ": " << result;
   }
-  // The page's own forged binding calls are refused without harm.
-  Run("__kovrelQuery('not json'); __kovrelQuery('{\"type\":\"query\"}');");
+  // Requests the page forges itself are refused without harm.
+  Run("fetch('/__kovrel_native__', {method: 'POST', body: 'not json'});"
+      "fetch('/__kovrel_native__', {method: 'POST', body: "
+      "'{\"k\":\"fn\",\"c\":\"x\",\"f\":1}'});");
   Run("ask('echo:still working')");
   EXPECT_NE("",
             client_->WaitFor("OnConsoleMessage 2 success echo:still working"));

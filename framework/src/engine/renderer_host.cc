@@ -147,10 +147,15 @@ void RendererHost::Launch(std::shared_ptr<Process> process) {
       context->browser_process_handler()->OnBeforeChildProcessLaunch(
           command_line);
     std::wstring line = command_line->GetCommandLineString().ToWString();
+    // The renderer writes its log where the browser process writes its own.
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0,
+    if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0,
                         nullptr, nullptr, &startup, &info)) {
       error = "cannot start " + CefString(program).ToString() + " (error " +
               std::to_string(GetLastError()) + ")";

@@ -112,7 +112,7 @@ int RendererRuntime::Run() {
   }
 
   for (auto& entry : contexts_)
-    entry.second->Release();
+    entry.second->MarkGone();
   contexts_.clear();
   PageLink::Set(nullptr);
   g_runtime = nullptr;
@@ -377,7 +377,7 @@ void RendererRuntime::ReleaseContext(CefRefPtr<V8ContextImpl> context) {
     handler_->OnContextReleased(browser_.get(), context->GetFrame(),
                                 context.get());
   }
-  context->Release();
+  context->MarkGone();
 }
 
 Json RendererRuntime::CallFunction(Call* call, const Json& body) {

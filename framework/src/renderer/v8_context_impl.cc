@@ -38,7 +38,7 @@ V8ContextImpl::V8ContextImpl(const std::string& key,
 
 V8ContextImpl::~V8ContextImpl() = default;
 
-void V8ContextImpl::Release() {
+void V8ContextImpl::MarkGone() {
   valid_ = false;
   functions_.clear();
   queued_ = Json::array();

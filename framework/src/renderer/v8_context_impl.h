@@ -29,7 +29,7 @@ class V8ContextImpl : public CefV8Context {
   int64 frame_id() const { return frame_id_; }
 
   // The document went away: its values stop working.
-  void Release();
+  void MarkGone();
 
   // A native function the document may call.
   int AddFunction(CefRefPtr<V8ValueImpl> function);

@@ -1,0 +1,235 @@
+// The renderer process against a real page: native functions the page calls
+// synchronously, values both ways, work done in the page during a call,
+// focus reports, a differently named query channel, and a renderer that
+// dies.
+
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine_session.h"
+#include "gtest/gtest.h"
+#include "include/wrapper/cef_message_router.h"
+#include "test_renderer_app.h"
+
+namespace enginetest {
+namespace {
+
+class EchoHandler : public CefMessageRouterBrowserSide::Handler {
+ public:
+  bool OnQuery(CefRefPtr<CefBrowser> browser,
+               CefRefPtr<CefFrame> frame,
+               int64 query_id,
+               const CefString& request,
+               bool persistent,
+               CefRefPtr<Callback> callback) override {
+    callback->Success("custom " + request.ToString());
+    return true;
+  }
+};
+
+// Records focus reports and carries a query channel with other names.
+class RendererClient : public RecordingClient {
+ public:
+  RendererClient() {
+    CefMessageRouterConfig config;
+    config.js_query_function = kCustomQueryFunction;
+    config.js_cancel_function = kCustomCancelFunction;
+    router_ = CefMessageRouterBrowserSide::Create(config);
+    router_->AddHandler(&handler_, false);
+  }
+  ~RendererClient() override { router_->RemoveHandler(&handler_); }
+
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
+                                CefRefPtr<CefFrame> frame,
+                                CefProcessId source_process,
+                                CefRefPtr<CefProcessMessage> message) override {
+    if (message->GetName() == kFocusMessage) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      focus_.push_back(
+          std::string(message->GetArgumentList()->GetBool(0) ? "true"
+                                                             : "false") +
+          " " + message->GetArgumentList()->GetString(1).ToString());
+      return true;
+    }
+    return router_->OnProcessMessageReceived(browser, frame, source_process,
+                                             message);
+  }
+  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override {
+    router_->OnBeforeClose(browser);
+    RecordingClient::OnBeforeClose(browser);
+  }
+  std::vector<std::string> focus() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return focus_;
+  }
+
+ private:
+  EchoHandler handler_;
+  CefRefPtr<CefMessageRouterBrowserSide> router_;
+  std::mutex mutex_;
+  std::vector<std::string> focus_;
+};
+
+// A native function already works while the document's first script runs.
+const char kNativePage[] =
+    "<html><head><script>"
+    "document.title = 'sum ' + nativeAdd(2, 3.5);"
+    "</script></head><body>"
+    "<input id=a><input id=b><button id=c>go</button>"
+    "<textarea id=d readonly></textarea>"
+    "</body></html>";
+
+class RendererProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(EnsureFrameworkRunning());
+    SetTestPage("/native.html", "text/html", kNativePage);
+    SetTestPage("/again.html", "text/html",
+                "<script>document.title = 'again ' + nativeAdd(1, 1);"
+                "</script>");
+    client_ = new RendererClient();
+    browser_ =
+        CreateTestBrowser(client_.get(), "kovrel://test.page/native.html");
+    ASSERT_TRUE(browser_);
+    ASSERT_NE("", client_->WaitFor("OnLoadingStateChange done"));
+  }
+  void TearDown() override {
+    if (HasFailure()) {
+      for (const std::string& line : client_->Lines())
+        printf("  recorded: %s\n", line.c_str());
+    }
+    CloseTestBrowser(client_.get());
+    browser_ = nullptr;
+  }
+  std::string Eval(const std::string& expression) {
+    return Evaluate(browser_, "(() => { try { return String(" + expression +
+                                  "); } catch (e) { return 'threw ' + "
+                                  "e.message; } })()");
+  }
+
+  CefRefPtr<RendererClient> client_;
+  CefRefPtr<CefBrowser> browser_;
+};
+
+TEST_F(RendererProcessTest, FunctionsExistBeforeThePagesOwnScripts) {
+  EXPECT_NE("", client_->WaitFor("OnTitleChange sum 5.5"));
+}
+
+TEST_F(RendererProcessTest, ValuesTravelBothWays) {
+  struct Case {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"nativeAdd(2, 3.5)", "5.5"},
+      {"nativeAdd(-2147483648, -1)", "-2147483649"},
+      {"JSON.stringify(nativeDescribe({name: 'caf\\u00e9 \"q\"', count: 4}))",
+       "{\"list\":[\"caf\xc3\xa9 \\\"q\\\"\",8],\"isArray\":false}"},
+      {"nativeDescribe([1, 2]).isArray", "true"},
+      {"nativeAdd('a', 1)", "threw nativeAdd needs two numbers"},
+      {"nativeThrow('boom')", "threw boom"},
+      {"typeof nativeAdd", "function"},
+      {"nativeAdd.name", "nativeAdd"},
+      // Read-only: the page cannot replace what the renderer installed.
+      {"(nativeAdd = null, typeof nativeAdd)", "function"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, Eval(c.expression)) << c.expression;
+}
+
+TEST_F(RendererProcessTest, NativeCodeCanRunPageScriptDuringACall) {
+  EXPECT_EQ("21", Eval("nativeCall(x => x * 3, 7)"));
+  EXPECT_EQ("threw callback threw: Uncaught Error: inner",
+            Eval("nativeCall(() => { throw new Error('inner'); }, 0)"));
+  // A page function that calls native code again, inside the call.
+  EXPECT_EQ("12", Eval("nativeCall(x => nativeAdd(x, 2), 10)"));
+  EXPECT_EQ("3", Eval("nativeEval('var evaluated = 1 + 2; evaluated')"));
+  EXPECT_EQ("3", Eval("evaluated"));
+  EXPECT_EQ("threw Uncaught SyntaxError: Unexpected end of input",
+            Eval("nativeEval('(')"));
+}
+
+TEST_F(RendererProcessTest, QueryChannelWithOtherNamesWorks) {
+  browser_->GetMainFrame()->ExecuteJavaScript(
+      "appAsk({request: 'hello', onSuccess: r => console.log('got ' + r)})",
+      "", 0);
+  EXPECT_NE("", client_->WaitFor("OnConsoleMessage 2 got custom hello"));
+  EXPECT_EQ("function", Eval("typeof appAskCancel"));
+}
+
+TEST_F(RendererProcessTest, FocusReportsEachNodeAsTheRendererSeesIt) {
+  Eval("document.getElementById('a').focus()");
+  Eval("document.getElementById('b').focus()");
+  Eval("document.getElementById('c').focus()");
+  Eval("document.getElementById('d').focus()");
+  Eval("document.activeElement.blur()");
+  std::vector<std::string> expected = {"true INPUT", "true INPUT",
+                                       "false BUTTON", "false TEXTAREA",
+                                       "false "};
+  for (int i = 0; i < 100 && client_->focus().size() < expected.size(); ++i)
+    Sleep(50);
+  EXPECT_EQ(expected, client_->focus());
+}
+
+TEST_F(RendererProcessTest, ForgedNativeRequestsAreRefused) {
+  // Requests a page makes up itself reach no native code and break nothing.
+  EXPECT_EQ("503",
+            Eval("(() => { const x = new XMLHttpRequest();"
+                 "x.open('POST', '/__kovrel_native__', false);"
+                 "x.send('not json'); return x.status; })()"));
+  EXPECT_EQ("true",
+            Eval("(() => { const x = new XMLHttpRequest();"
+                 "x.open('POST', '/__kovrel_native__', false);"
+                 "x.send(JSON.stringify({k: 'fn', c: 'forged', f: 1, a: []}));"
+                 "return JSON.parse(x.responseText).gone; })()"));
+  EXPECT_EQ("5.5", Eval("nativeAdd(2, 3.5)"));
+}
+
+// The renderer processes this test program started, by command line.
+std::vector<DWORD> RendererProcesses() {
+  std::vector<DWORD> ids;
+  wchar_t own[MAX_PATH];
+  GetModuleFileNameW(nullptr, own, MAX_PATH);
+  std::wstring name = own;
+  name = name.substr(name.find_last_of(L"\\/") + 1);
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID != GetCurrentProcessId() &&
+        _wcsicmp(entry.szExeFile, name.c_str()) == 0) {
+      ids.push_back(entry.th32ProcessID);
+    }
+  }
+  CloseHandle(snapshot);
+  return ids;
+}
+
+TEST_F(RendererProcessTest, ADeadRendererIsReportedAndReplaced) {
+  ASSERT_EQ("5.5", Eval("nativeAdd(2, 3.5)"));
+  std::vector<DWORD> renderers = RendererProcesses();
+  ASSERT_FALSE(renderers.empty());
+  for (DWORD id : renderers) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+    ASSERT_TRUE(process);
+    TerminateProcess(process, 0xC0000005);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+  }
+  EXPECT_NE("", client_->WaitFor("OnRenderProcessTerminated"));
+  // A call now fails at once instead of hanging the page.
+  EXPECT_EQ("threw The native side of this page is not available",
+            Eval("nativeAdd(1, 1)"));
+  // The next document gets a new renderer.
+  browser_->GetMainFrame()->LoadURL("kovrel://test.page/again.html");
+  EXPECT_NE("", client_->WaitFor("OnTitleChange again 2", 40000));
+  EXPECT_EQ("4", Eval("nativeAdd(2, 2)"));
+}
+
+}  // namespace
+}  // namespace enginetest
