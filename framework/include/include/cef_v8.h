@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "include/cef_base.h"
+#include "include/internal/cef_time.h"
 
 class CefBrowser;
 class CefFrame;

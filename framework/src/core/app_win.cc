@@ -243,6 +243,13 @@ bool CefInitialize(const CefMainArgs& args,
     return false;
   }
   ConfigureLogging(settings.log_file.wstr(), settings.log_severity);
+  if (CommandLineFromProcess()->HasSwitch("type")) {
+    // A sub-process that skipped CefExecuteProcess would start a second
+    // browser process of its own.
+    LOG(ERROR) << "CefInitialize called in a sub-process; call "
+                  "CefExecuteProcess first";
+    return false;
+  }
 
   // The application adjusts the command line before anything reads it.
   CefRefPtr<CommandLineImpl> command_line;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <thread>
 
 #include "devtools/base64.h"
 #include "engine/auth_challenges.h"
@@ -11,7 +12,6 @@
 #include "engine/file_dialog_win.h"
 #include "engine/js_dialog_win.h"
 #include "engine/net_errors.h"
-#include "engine/page_query_channel.h"
 #include "engine/pdf_printer.h"
 #include "engine/request_interceptor.h"
 #include "engine/ui_task.h"
@@ -255,17 +255,13 @@ CefRefPtr<CefBrowser> FrameImpl::GetBrowser() {
 
 void FrameImpl::SendProcessMessage(CefProcessId target_process,
                                    CefRefPtr<CefProcessMessage> message) {
-  int context_id = 0;
-  std::string script;
-  if (target_process == PID_RENDERER &&
-      page_query::AnswerScript(message, &context_id, &script)) {
-    browser_->Send("Runtime.evaluate",
-                   {{"expression", script}, {"contextId", context_id}});
+  if (target_process != PID_RENDERER || !message) {
+    LOG(ERROR) << "The browser process sends messages to its renderer only";
     return;
   }
-  LOG(WARNING) << "Process message "
-               << (message ? message->GetName().ToString() : std::string())
-               << " dropped: no renderer process is attached.";
+  std::shared_ptr<RendererHost> host = browser_->renderer_;
+  if (host)
+    host->SendProcessMessage(GetIdentifier(), message);
 }
 
 // ---------------------------------------------------------------------------
@@ -280,9 +276,18 @@ BrowserImpl::BrowserImpl(int id,
       client_(client),
       window_info_(window_info),
       settings_(settings),
-      is_popup_(is_popup) {}
+      is_popup_(is_popup),
+      renderer_(std::make_shared<RendererHost>(this)) {}
 
 BrowserImpl::~BrowserImpl() = default;
+
+void BrowserImpl::StopRenderer() {
+  // Waiting for the renderer to end must not hold up the caller (the
+  // protocol reader, or the engine shutting down).
+  std::shared_ptr<RendererHost> host = renderer_;
+  CefRefPtr<BrowserImpl> keep(this);
+  std::thread([host, keep] { host->Stop(); }).detach();
+}
 
 void BrowserImpl::PostUi(std::function<void()> function) {
   CefRefPtr<BrowserImpl> self(this);
@@ -415,9 +420,12 @@ void BrowserImpl::OnAttached(const std::string& target_id,
   // document tells us through a binding.
   Send("Runtime.addBinding", {{"name", kTitleBinding}});
   Send("Page.addScriptToEvaluateOnNewDocument", {{"source", kTitleScript}});
-  Send("Runtime.addBinding", {{"name", std::string(page_query::kBinding)}});
+  // Native functions of the page, the query channel among them, live in
+  // the renderer process; every document starts with the script that
+  // reaches it.
   Send("Page.addScriptToEvaluateOnNewDocument",
-       {{"source", std::string(page_query::kScript)}});
+       {{"source", RendererHost::PageScript()}});
+  renderer_->Start();
   if (window_info_.width > 0 && window_info_.height > 0) {
     Send("Emulation.setDeviceMetricsOverride", {{"width", window_info_.width},
                                                 {"height", window_info_.height},
@@ -570,6 +578,8 @@ void BrowserImpl::OnEvent(const std::string& method,
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = frames_.find(frame_id);
     if (it != frames_.end() && it->second != main_frame_) {
+      if (renderer_)
+        renderer_->OnFrameDetached(it->second->GetIdentifier());
       it->second->Detach();
       frames_.erase(it);
     }
@@ -646,12 +656,6 @@ void BrowserImpl::OnEvent(const std::string& method,
       contexts_[StringField(aux, "frameId")] = context.value("id", 0);
       context_frames_[context.value("id", 0)] = StringField(aux, "frameId");
     }
-  } else if (method == "Runtime.bindingCalled" &&
-             StringField(params, "name") == page_query::kBinding) {
-    OnQueryBinding(params.value("executionContextId", 0),
-                   StringField(params, "payload"));
-  } else if (method == "Runtime.executionContextDestroyed") {
-    ReleaseContext(params.value("executionContextId", 0));
   } else if (method == "Runtime.bindingCalled") {
     if (StringField(params, "name") != kTitleBinding)
       return;
@@ -673,14 +677,8 @@ void BrowserImpl::OnEvent(const std::string& method,
         handler->OnTitleChange(self.get(), title);
     });
   } else if (method == "Runtime.executionContextsCleared") {
-    std::vector<int> queried;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      contexts_.clear();
-      queried.assign(queried_contexts_.begin(), queried_contexts_.end());
-    }
-    for (int context : queried)
-      ReleaseContext(context);
+    std::lock_guard<std::mutex> lock(mutex_);
+    contexts_.clear();
   } else if (method == "Runtime.consoleAPICalled" ||
              method == "Runtime.exceptionThrown") {
     OnConsole(method == "Runtime.exceptionThrown"
@@ -736,42 +734,15 @@ void BrowserImpl::DeliverToClient(CefRefPtr<FrameImpl> frame,
   });
 }
 
-void BrowserImpl::OnQueryBinding(int context_id, const std::string& payload) {
-  CefRefPtr<FrameImpl> frame;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = context_frames_.find(context_id);
-    if (it == context_frames_.end())
-      return;  // not a frame's own script context
-    auto f = frames_.find(it->second);
-    if (f == frames_.end())
-      return;
-    frame = f->second;
-    queried_contexts_.insert(context_id);
-  }
-  CefRefPtr<CefProcessMessage> message;
-  std::string error;
-  if (!page_query::ParseBindingPayload(payload, context_id, &message, &error)) {
-    LOG(WARNING) << "Refused a page query: " << error;
+void BrowserImpl::OnRendererTerminated(cef_termination_status_t status) {
+  if (closed_)
     return;
-  }
-  DeliverToClient(frame, message);
-}
-
-void BrowserImpl::ReleaseContext(int context_id) {
-  CefRefPtr<FrameImpl> frame;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = context_frames_.find(context_id);
-    std::string frame_id = it == context_frames_.end() ? "" : it->second;
-    if (it != context_frames_.end())
-      context_frames_.erase(it);
-    if (!queried_contexts_.erase(context_id))
-      return;
-    auto f = frames_.find(frame_id);
-    frame = f != frames_.end() ? f->second : main_frame_;
-  }
-  DeliverToClient(frame, page_query::ContextReleasedMessage(context_id));
+  CefRefPtr<BrowserImpl> self(this);
+  PostUi([self, status] {
+    if (auto handler =
+            self->client_ ? self->client_->GetRequestHandler() : nullptr)
+      handler->OnRenderProcessTerminated(self.get(), status);
+  });
 }
 
 void BrowserImpl::OnFrameNavigated(const Json& frame_json) {
@@ -987,6 +958,7 @@ void BrowserImpl::OnClosed() {
       engine->connection()->RemoveEventHandler(id);
   }
   RequestInterceptor::ForgetBrowser(this);
+  StopRenderer();
   CefRefPtr<BrowserImpl> self(this);
   PostTo(TID_UI, [self] {
     CefRefPtr<CefLifeSpanHandler> handler =
@@ -1008,6 +980,7 @@ void BrowserImpl::OnClosed() {
 
 void BrowserImpl::Abandon() {
   closed_ = true;
+  StopRenderer();
   subscriptions_.clear();
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& frame : frames_)

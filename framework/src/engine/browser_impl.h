@@ -15,6 +15,7 @@
 #include <string>
 
 #include "devtools/devtools_connection.h"
+#include "engine/renderer_host.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 
@@ -255,6 +256,11 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
  private:
   friend class FrameImpl;
   friend class RequestInterceptor;
+  friend class RendererHost;
+
+  void StopRenderer();
+  // The renderer process ended on its own.
+  void OnRendererTerminated(cef_termination_status_t status);
 
   void OnAttached(const std::string& target_id,
                   const std::string& session_id,
@@ -272,8 +278,6 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void OnConsole(const devtools::Json& params);
   void OnJavaScriptDialog(const devtools::Json& params);
   void RefreshHistory();
-  void OnQueryBinding(int context_id, const std::string& payload);
-  void ReleaseContext(int context_id);
   void DeliverToClient(CefRefPtr<FrameImpl> frame,
                        CefRefPtr<CefProcessMessage> message);
   void OnClosed();
@@ -296,7 +300,6 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   CefRefPtr<FrameImpl> main_frame_;
   std::map<std::string, int> contexts_;        // frame id -> default context id
   std::map<int, std::string> context_frames_;  // the reverse
-  std::set<int> queried_contexts_;  // contexts with queries to cancel
   std::map<std::string, std::pair<std::string, std::string>>
       document_requests_;  // request id -> frame id, engine URL
   std::set<std::string> reported_failures_;     // loader ids
@@ -320,6 +323,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool frame_pending_ = false;
   std::string pending_frame_;  // newest screencast frame, not yet shown
   std::unique_ptr<BrowserWindow> window_;
+  // Shared so that stopping it can finish on a thread of its own.
+  std::shared_ptr<RendererHost> renderer_;
   MousePress last_press_;
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

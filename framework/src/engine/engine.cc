@@ -8,6 +8,7 @@
 #include "engine/browser_impl.h"
 #include "engine/downloads_manager.h"
 #include "engine/popups_manager.h"
+#include "renderer/renderer_runtime.h"
 #include "include/base/cef_logging.h"
 
 namespace engine {
@@ -124,8 +125,8 @@ void Engine::Stop() {
 }
 
 int Engine::RunRendererProcess(const CefMainArgs& args, CefRefPtr<CefApp> app) {
-  // Pages run inside the browser process tree; nothing is hosted here yet.
-  return 0;
+  renderer::RendererRuntime runtime(app);
+  return runtime.Run();
 }
 
 void Engine::OnDisconnected(const std::string& reason) {

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "devtools/base64.h"
+#include "engine/renderer_host.h"
+#include "renderer/page_script.h"
 #include "engine/browser_impl.h"
 #include "engine/engine.h"
 #include "engine/net_errors.h"
@@ -294,6 +296,9 @@ Json RequestInterceptor::FetchPatterns() {
       {"patterns", Json::array({{{"urlPattern", std::string("http://*") +
                                                     kMappedHostSuffix + "/*"},
                                  {"requestStage", "Request"}},
+                                {{"urlPattern",
+                                  std::string("*") + renderer::kNativePath},
+                                 {"requestStage", "Request"}},
                                 {{"urlPattern", "*"},
                                  {"resourceType", "Document"},
                                  {"requestStage", "Request"}}})},
@@ -314,6 +319,12 @@ void RequestInterceptor::ForgetBrowser(BrowserImpl* browser) {
 
 void RequestInterceptor::OnRequestPaused(BrowserImpl* browser,
                                          const Json& params) {
+  const Json& paused_request = params.value("request", Json::object());
+  if (RendererHost::IsNativeCall(StringField(paused_request, "url"))) {
+    if (std::shared_ptr<RendererHost> host = browser->renderer_)
+      host->OnNativeCall(params);
+    return;
+  }
   auto p = std::make_shared<Paused>();
   p->browser = browser;
   p->request_id = StringField(params, "requestId");

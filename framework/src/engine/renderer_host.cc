@@ -1,0 +1,452 @@
+#include "engine/renderer_host.h"
+
+#include "core/context.h"
+#include "devtools/base64.h"
+#include "engine/browser_impl.h"
+#include "engine/ui_task.h"
+#include "include/base/cef_logging.h"
+#include "include/cef_app.h"
+#include "include/cef_command_line.h"
+#include "renderer/page_script.h"
+#include "renderer/pipe_channel_win.h"
+#include "renderer/renderer_runtime.h"
+#include "renderer/value_codec.h"
+
+namespace engine {
+
+using devtools::Json;
+
+namespace {
+
+// How long a freshly started renderer may take to call back.
+const DWORD kConnectTimeoutMs = 30000;
+
+std::string Text(const Json& json, const char* key) {
+  auto it = json.find(key);
+  return it != json.end() && it->is_string() ? it->get<std::string>()
+                                             : std::string();
+}
+
+std::wstring OwnExecutable() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, &path[0],
+                                      static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::string PathOf(const std::string& url) {
+  size_t scheme = url.find("://");
+  if (scheme == std::string::npos)
+    return std::string();
+  size_t slash = url.find('/', scheme + 3);
+  if (slash == std::string::npos)
+    return std::string();
+  size_t end = url.find_first_of("?#", slash);
+  return url.substr(slash, end == std::string::npos ? std::string::npos
+                                                     : end - slash);
+}
+
+}  // namespace
+
+struct RendererHost::Process {
+  renderer::PipeChannel channel;
+  std::string token;
+  HANDLE handle = nullptr;
+  bool connected = false;
+  bool gone = false;
+  std::vector<Json> waiting;  // sent once connected
+  std::thread launcher;
+
+  ~Process() {
+    // The last reference may be the launcher's own.
+    if (launcher.joinable())
+      launcher.detach();
+    if (handle)
+      CloseHandle(handle);
+  }
+};
+
+RendererHost::RendererHost(BrowserImpl* browser) : browser_(browser) {}
+
+RendererHost::~RendererHost() {
+  Stop();
+}
+
+std::string RendererHost::PageScript() {
+  std::string script = renderer::kPageScript;
+  int stack_size = 0;
+  if (cef_core::Context* context = cef_core::Context::Get())
+    stack_size = context->settings().uncaught_exception_stack_size;
+  const std::string settings =
+      Json{{"exceptions", stack_size > 0}}.dump();
+  const std::string marker = "%SETTINGS%";
+  size_t at = script.find(marker);
+  if (at != std::string::npos)
+    script.replace(at, marker.size(), settings);
+  return script;
+}
+
+bool RendererHost::IsNativeCall(const std::string& engine_url) {
+  return PathOf(engine_url) == renderer::kNativePath;
+}
+
+void RendererHost::Start() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  EnsureStarted();
+}
+
+void RendererHost::EnsureStarted() {
+  // Called with mutex_ held.
+  if (stopped_ || (process_ && !process_->gone))
+    return;
+  auto process = std::make_shared<Process>();
+  process_ = process;
+  process->launcher = std::thread([this, process] { Launch(process); });
+}
+
+void RendererHost::Launch(std::shared_ptr<Process> process) {
+  std::string error;
+  const std::wstring pipe = renderer::NewPipeName();
+  process->token = renderer::NewToken();
+  bool ok = process->channel.Create(pipe, &error);
+  if (ok) {
+    cef_core::Context* context = cef_core::Context::Get();
+    std::wstring program = OwnExecutable();
+    int stack_size = 0;
+    if (context) {
+      if (!context->settings().browser_subprocess_path.empty())
+        program = context->settings().browser_subprocess_path.ToWString();
+      stack_size = context->settings().uncaught_exception_stack_size;
+    }
+    CefRefPtr<CefCommandLine> command_line = CefCommandLine::CreateCommandLine();
+    command_line->SetProgram(program);
+    command_line->AppendSwitchWithValue("type", "renderer");
+    command_line->AppendSwitchWithValue(renderer::kPipeSwitch, pipe);
+    command_line->AppendSwitchWithValue(renderer::kTokenSwitch, process->token);
+    command_line->AppendSwitchWithValue(
+        renderer::kBrowserIdSwitch, std::to_string(browser_->GetIdentifier()));
+    if (browser_->IsPopup())
+      command_line->AppendSwitch(renderer::kPopupSwitch);
+    if (stack_size > 0) {
+      command_line->AppendSwitchWithValue(renderer::kExceptionStackSwitch,
+                                          std::to_string(stack_size));
+    }
+    // Settings the renderer would otherwise not know.
+    CefRefPtr<CefCommandLine> own = CefCommandLine::GetGlobalCommandLine();
+    for (const char* name : {"lang", "enable-logging", "v"}) {
+      if (own && own->HasSwitch(name))
+        command_line->AppendSwitchWithValue(name, own->GetSwitchValue(name));
+    }
+    if (context && context->browser_process_handler())
+      context->browser_process_handler()->OnBeforeChildProcessLaunch(
+          command_line);
+    std::wstring line = command_line->GetCommandLineString().ToWString();
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup, &info)) {
+      error = "cannot start " + CefString(program).ToString() + " (error " +
+              std::to_string(GetLastError()) + ")";
+      ok = false;
+    } else {
+      CloseHandle(info.hThread);
+      process->handle = info.hProcess;
+      ok = process->channel.WaitForClient(kConnectTimeoutMs, &error);
+    }
+  }
+  if (!ok) {
+    LOG(ERROR) << "The renderer process of browser "
+               << browser_->GetIdentifier() << " is not available: " << error;
+    OnRendererGone(process, error);
+    return;
+  }
+  // The channel belongs to the process record: its callbacks must not keep
+  // the record alive.
+  std::weak_ptr<Process> weak = process;
+  process->channel.Start(
+      [this, weak](Json message) {
+        if (std::shared_ptr<Process> p = weak.lock())
+          OnRendererMessage(p, std::move(message));
+      },
+      [this, weak](const std::string& reason) {
+        if (std::shared_ptr<Process> p = weak.lock())
+          OnRendererGone(p, reason);
+      });
+}
+
+void RendererHost::OnRendererMessage(std::shared_ptr<Process> process,
+                                     Json message) {
+  const std::string type = Text(message, "t");
+  if (!process->connected) {
+    // The first word must prove the process is the one we started.
+    if (type != "hi" || Text(message, "token") != process->token) {
+      LOG(ERROR) << "A process that is not our renderer opened its pipe";
+      process->channel.Close();
+      OnRendererGone(process, "wrong peer");
+      return;
+    }
+    std::vector<Json> waiting;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      process->connected = true;
+      waiting.swap(process->waiting);
+    }
+    process->channel.Send({{"t", "hello"}});
+    for (Json& queued : waiting)
+      process->channel.Send(queued);
+    return;
+  }
+  if (type == "reply") {
+    Answer(Text(message, "id"), message.value("body", Json::object()));
+  } else if (type == "msg") {
+    CefRefPtr<CefProcessMessage> process_message =
+        renderer::DecodeMessage(message.value("message", Json()));
+    if (!process_message) {
+      LOG(WARNING) << "Malformed process message from the renderer dropped";
+      return;
+    }
+    CefRefPtr<CefFrame> frame =
+        browser_->GetFrame(message.value("frame", static_cast<int64>(0)));
+    if (!frame)
+      frame = browser_->GetMainFrame();
+    browser_->DeliverToClient(static_cast<FrameImpl*>(frame.get()),
+                              process_message);
+  } else if (type == "eval") {
+    RunInDocument(message);
+  } else {
+    LOG(WARNING) << "Unknown message from the renderer: " << type;
+  }
+}
+
+void RendererHost::RunInDocument(const Json& message) {
+  const int id = message.value("id", 0);
+  std::shared_ptr<Process> process;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    process = process_;
+  }
+  auto answer = [process, id](Json result) {
+    if (id != 0 && process)
+      process->channel.Send({{"t", "evalr"}, {"id", id}, {"result", result}});
+  };
+  CefRefPtr<CefFrame> frame =
+      browser_->GetFrame(message.value("frame", static_cast<int64>(0)));
+  const int context_id =
+      frame ? browser_->ContextIdOfFrame(
+                  static_cast<FrameImpl*>(frame.get())->frame_id())
+            : 0;
+  if (!context_id) {
+    answer({{"gone", true}});
+    return;
+  }
+  std::string expression;
+  try {
+    expression = "window.__kovrelNative(" + Json(Text(message, "key")).dump() +
+                 ", " + message.value("ops", Json::array()).dump() + ")";
+  } catch (const std::exception&) {
+    answer({{"x", "malformed operation"}});
+    return;
+  }
+  browser_->Send("Runtime.evaluate",
+                 {{"expression", expression},
+                  {"contextId", context_id},
+                  {"returnByValue", true}},
+                 [answer](const devtools::CommandResult& result) {
+                   if (!result.ok) {
+                     answer({{"gone", true}});
+                     return;
+                   }
+                   Json value = result.result.value("result", Json::object());
+                   answer(value.value("value", Json{{"gone", true}}));
+                 });
+}
+
+void RendererHost::OnNativeCall(const Json& params) {
+  const std::string request_id = Text(params, "requestId");
+  const Json request = params.value("request", Json::object());
+  std::string body_text = Text(request, "postData");
+  if (body_text.empty() && request.contains("postDataEntries")) {
+    for (const Json& entry : request["postDataEntries"]) {
+      std::string bytes;
+      if (devtools::Base64Decode(Text(entry, "bytes"), &bytes))
+        body_text += bytes;
+    }
+  }
+  Json body = Json::parse(body_text, nullptr, /*allow_exceptions=*/false);
+  CefRefPtr<FrameImpl> frame = browser_->FindFrameById(Text(params, "frameId"));
+  if (!body.is_object() || !frame || Text(request, "method") != "POST") {
+    LOG(WARNING) << "Refused a malformed native call from a page";
+    Fail(request_id);
+    return;
+  }
+  Json message = {{"t", "call"},
+                  {"id", request_id},
+                  {"frame",
+                   {{"id", frame->GetIdentifier()},
+                    {"main", frame->IsMain()},
+                    {"url", frame->GetURL().ToString()},
+                    {"name", frame->GetName().ToString()}}},
+                  {"body", std::move(body)}};
+  std::shared_ptr<Process> process;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_) {
+      process = nullptr;
+    } else {
+      EnsureStarted();
+      process = process_;
+      open_requests_.insert(request_id);
+      if (!process->connected) {
+        process->waiting.push_back(std::move(message));
+        return;
+      }
+    }
+  }
+  if (!process || !process->channel.Send(message))
+    Fail(request_id);
+}
+
+void RendererHost::Answer(const std::string& request_id, const Json& body) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!open_requests_.erase(request_id))
+      return;
+  }
+  std::string text;
+  try {
+    text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  } catch (const std::exception&) {
+    text = "{\"x\":\"unanswerable result\"}";
+  }
+  browser_->Send(
+      "Fetch.fulfillRequest",
+      {{"requestId", request_id},
+       {"responseCode", 200},
+       {"responseHeaders",
+        Json::array({{{"name", "Content-Type"},
+                      {"value", "application/json; charset=utf-8"}},
+                     {{"name", "Access-Control-Allow-Origin"}, {"value", "*"}},
+                     {{"name", "Cache-Control"}, {"value", "no-store"}}})},
+       {"body", devtools::Base64Encode(text)}});
+}
+
+void RendererHost::Fail(const std::string& request_id) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_requests_.erase(request_id);
+  }
+  // A status the page script reads as "the native side is gone", so the
+  // calling script gets an exception instead of waiting forever.
+  browser_->Send("Fetch.fulfillRequest",
+                 {{"requestId", request_id},
+                  {"responseCode", 503},
+                  {"responseHeaders",
+                   Json::array({{{"name", "Access-Control-Allow-Origin"},
+                                 {"value", "*"}}})},
+                  {"body", ""}});
+}
+
+void RendererHost::OnRendererGone(std::shared_ptr<Process> process,
+                                  const std::string& reason) {
+  std::set<std::string> open;
+  bool report = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (process->gone)
+      return;
+    process->gone = true;
+    report = !stopped_ && process == process_ && process->connected;
+    if (process == process_) {
+      open.swap(open_requests_);
+      for (Json& waiting : process->waiting)
+        open.insert(Text(waiting, "id"));
+      process->waiting.clear();
+    }
+  }
+  for (const std::string& request_id : open)
+    Fail(request_id);
+  if (!report)
+    return;
+  DWORD exit_code = 0;
+  if (process->handle) {
+    WaitForSingleObject(process->handle, 2000);
+    GetExitCodeProcess(process->handle, &exit_code);
+  }
+  // Exception codes mean a crash; anything else ended it some other way.
+  const cef_termination_status_t status = exit_code >= 0xC0000000u
+                                              ? TS_PROCESS_CRASHED
+                                              : TS_ABNORMAL_TERMINATION;
+  LOG(ERROR) << "The renderer process of browser " << browser_->GetIdentifier()
+             << " ended (" << reason << ", exit code " << exit_code << ")";
+  browser_->OnRendererTerminated(status);
+}
+
+void RendererHost::SendProcessMessage(int64 frame_id,
+                                      CefRefPtr<CefProcessMessage> message) {
+  Json json = {{"t", "msg"},
+               {"frame", frame_id},
+               {"message", renderer::EncodeMessage(message)}};
+  Deliver(json);
+}
+
+void RendererHost::OnFrameDetached(int64 frame_id) {
+  Deliver({{"t", "released"}, {"frame", frame_id}});
+}
+
+void RendererHost::Deliver(const Json& message) {
+  std::shared_ptr<Process> process;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_ || !process_ || process_->gone) {
+      LOG(WARNING) << "A message for the renderer was dropped: it is not "
+                      "running";
+      return;
+    }
+    process = process_;
+    if (!process->connected) {
+      process->waiting.push_back(message);
+      return;
+    }
+  }
+  process->channel.Send(message);
+}
+
+void RendererHost::Stop() {
+  std::shared_ptr<Process> process;
+  std::set<std::string> open;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_)
+      return;
+    stopped_ = true;
+    process = process_;
+    open.swap(open_requests_);
+  }
+  for (const std::string& request_id : open)
+    Fail(request_id);
+  if (!process)
+    return;
+  if (process->launcher.joinable()) {
+    if (process->launcher.get_id() == std::this_thread::get_id())
+      process->launcher.detach();
+    else
+      process->launcher.join();
+  }
+  process->channel.Close();
+  if (process->handle) {
+    // Without its pipe the renderer ends by itself; one that hangs is ended.
+    if (WaitForSingleObject(process->handle, 3000) != WAIT_OBJECT_0)
+      TerminateProcess(process->handle, 1);
+    CloseHandle(process->handle);
+    process->handle = nullptr;
+  }
+}
+
+}  // namespace engine

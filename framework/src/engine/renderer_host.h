@@ -1,0 +1,77 @@
+// The browser process's side of one browser's renderer process: starts the
+// executable again with "--type=renderer", carries the page's native calls
+// (synchronous requests the page makes to a private path, paused by the
+// Fetch domain) and process messages over the private pipe, and runs what
+// the renderer wants done in a document. When the renderer dies the
+// browser hears of it, waiting calls fail instead of hanging, and the next
+// document starts a new one.
+
+#ifndef KOVREL_FRAMEWORK_ENGINE_RENDERER_HOST_H_
+#define KOVREL_FRAMEWORK_ENGINE_RENDERER_HOST_H_
+
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devtools/devtools_connection.h"
+#include "include/cef_process_message.h"
+
+namespace renderer {
+class PipeChannel;
+}
+
+namespace engine {
+
+class BrowserImpl;
+
+class RendererHost {
+ public:
+  // |browser| owns the host and outlives it.
+  explicit RendererHost(BrowserImpl* browser);
+  ~RendererHost();
+
+  // Starts the renderer process ahead of the first document.
+  void Start();
+
+  // The script every document of the browser starts with.
+  static std::string PageScript();
+
+  // True for a paused request that carries a native call; the host answers
+  // it.
+  static bool IsNativeCall(const std::string& engine_url);
+  void OnNativeCall(const devtools::Json& params);
+
+  void SendProcessMessage(int64 frame_id, CefRefPtr<CefProcessMessage> message);
+  void OnFrameDetached(int64 frame_id);
+  // Ends the renderer process; no termination is reported.
+  void Stop();
+
+ private:
+  struct Process;
+
+  void EnsureStarted();
+  void Launch(std::shared_ptr<Process> process);
+  void OnRendererMessage(std::shared_ptr<Process> process, devtools::Json m);
+  void OnRendererGone(std::shared_ptr<Process> process,
+                      const std::string& reason);
+  void Deliver(const devtools::Json& message);
+  void Answer(const std::string& request_id, const devtools::Json& body);
+  void Fail(const std::string& request_id);
+  void RunInDocument(const devtools::Json& message);
+
+  BrowserImpl* browser_;
+  std::mutex mutex_;
+  std::shared_ptr<Process> process_;
+  std::set<std::string> open_requests_;
+  bool stopped_ = false;
+};
+
+}  // namespace engine
+
+#endif  // KOVREL_FRAMEWORK_ENGINE_RENDERER_HOST_H_

@@ -1,0 +1,17 @@
+// The script the engine puts at the start of every document of a browser
+// that has a renderer process. "%SETTINGS%" is replaced by a JSON object:
+// {"exceptions": bool} (report uncaught exceptions).
+
+#ifndef KOVREL_FRAMEWORK_RENDERER_PAGE_SCRIPT_H_
+#define KOVREL_FRAMEWORK_RENDERER_PAGE_SCRIPT_H_
+
+namespace renderer {
+
+extern const char kPageScript[];
+
+// Path of the requests that carry the page's native calls.
+constexpr char kNativePath[] = "/__kovrel_native__";
+
+}  // namespace renderer
+
+#endif  // KOVREL_FRAMEWORK_RENDERER_PAGE_SCRIPT_H_

@@ -1,0 +1,542 @@
+#include "renderer/renderer_runtime.h"
+
+#include "core/context.h"
+#include "core/global_command_line.h"
+#include "include/base/cef_logging.h"
+#include "include/cef_task.h"
+#include "include/wrapper/cef_closure_task.h"
+#include "renderer/dom_node_impl.h"
+#include "renderer/v8_exception_impl.h"
+#include "renderer/v8_value_impl.h"
+#include "renderer/value_codec.h"
+
+namespace renderer {
+
+using Json = nlohmann::json;
+
+const char kPipeSwitch[] = "renderer-pipe";
+const char kTokenSwitch[] = "renderer-token";
+const char kBrowserIdSwitch[] = "renderer-browser-id";
+const char kPopupSwitch[] = "renderer-popup";
+const char kExceptionStackSwitch[] = "renderer-exception-stack-size";
+
+namespace {
+
+RendererRuntime* g_runtime = nullptr;
+PageLink* g_link = nullptr;
+
+// How long the page may keep us waiting for a result it owes us.
+const DWORD kPageTimeoutMs = 30000;
+
+std::string Text(const Json& json, const char* key) {
+  auto it = json.find(key);
+  return it != json.end() && it->is_string() ? it->get<std::string>()
+                                             : std::string();
+}
+
+std::string ExceptionText(const Json& x) {
+  if (x.is_object())
+    return Text(x, "m");
+  return x.is_string() ? x.get<std::string>() : std::string("exception");
+}
+
+}  // namespace
+
+PageLink* PageLink::Get() {
+  return g_link;
+}
+
+void PageLink::Set(PageLink* link) {
+  g_link = link;
+}
+
+RendererRuntime::RendererRuntime(CefRefPtr<CefApp> app) : app_(app) {
+  if (app_)
+    handler_ = app_->GetRenderProcessHandler();
+  arrived_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+}
+
+RendererRuntime::~RendererRuntime() {
+  channel_.Close();
+  if (arrived_)
+    CloseHandle(arrived_);
+}
+
+RendererRuntime* RendererRuntime::Get() {
+  return g_runtime;
+}
+
+int RendererRuntime::Run() {
+  CefRefPtr<CefCommandLine> command_line = CefCommandLine::GetGlobalCommandLine();
+  const std::wstring pipe = command_line->GetSwitchValue(kPipeSwitch).ToWString();
+  const std::string token = command_line->GetSwitchValue(kTokenSwitch).ToString();
+  int browser_id = 0;
+  try {
+    browser_id =
+        std::stoi(command_line->GetSwitchValue(kBrowserIdSwitch).ToString());
+    if (command_line->HasSwitch(kExceptionStackSwitch)) {
+      exception_stack_size_ = std::stoi(
+          command_line->GetSwitchValue(kExceptionStackSwitch).ToString());
+    }
+  } catch (const std::exception&) {
+  }
+  if (pipe.empty() || token.empty() || browser_id <= 0) {
+    LOG(ERROR) << "This renderer process was not started by a browser "
+                  "process of this application";
+    return 1;
+  }
+  std::string error;
+  if (!channel_.Open(pipe, &error)) {
+    LOG(ERROR) << "Renderer: " << error;
+    return 1;
+  }
+  g_runtime = this;
+  PageLink::Set(this);
+  channel_.Start([this](Json message) { OnMessage(std::move(message)); },
+                 [this](const std::string& reason) { OnClosed(reason); });
+  channel_.Send({{"t", "hi"}, {"token", token}});
+
+  browser_ = new RendererBrowser(browser_id,
+                                 command_line->HasSwitch(kPopupSwitch));
+  if (handler_)
+    handler_->OnWebKitInitialized();
+
+  while (!quit_) {
+    cef_core::RunRendererLoop();
+    if (!quit_) {
+      // Only a closed channel ends the process; a stray quit does not.
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (closed_ && inbox_.empty())
+        break;
+    }
+  }
+
+  for (auto& entry : contexts_)
+    entry.second->Release();
+  contexts_.clear();
+  PageLink::Set(nullptr);
+  g_runtime = nullptr;
+  channel_.Close();
+  return 0;
+}
+
+void RendererRuntime::OnMessage(Json message) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    inbox_.push_back(std::move(message));
+  }
+  SetEvent(arrived_);
+  CefPostTask(TID_RENDERER,
+              base::Bind(&RendererRuntime::PumpQueued, base::Unretained(this)));
+}
+
+void RendererRuntime::OnClosed(const std::string& reason) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+  }
+  SetEvent(arrived_);
+  CefPostTask(TID_RENDERER,
+              base::Bind(&RendererRuntime::PumpQueued, base::Unretained(this)));
+}
+
+void RendererRuntime::PumpQueued() {
+  if (depth_ > 0)
+    return;  // a nested wait is taking the messages itself
+  while (DispatchNext(0)) {
+  }
+  bool done;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done = closed_ && inbox_.empty();
+  }
+  if (done && !quit_) {
+    quit_ = true;
+    if (handler_ && browser_)
+      handler_->OnBrowserDestroyed(browser_.get());
+    cef_core::QuitRendererLoop();
+  }
+}
+
+bool RendererRuntime::DispatchNext(DWORD wait_ms) {
+  Json message;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (inbox_.empty()) {
+      if (closed_ || wait_ms == 0)
+        return false;
+      lock.unlock();
+      WaitForSingleObject(arrived_, wait_ms);
+      lock.lock();
+      if (inbox_.empty())
+        return false;
+    }
+    message = std::move(inbox_.front());
+    inbox_.pop_front();
+  }
+  ++depth_;
+  Dispatch(message);
+  --depth_;
+  if (depth_ == 0)
+    FlushQueued();
+  return true;
+}
+
+bool RendererRuntime::WaitFor(const std::function<bool()>& done,
+                              DWORD timeout_ms) {
+  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+  while (!done()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (closed_ && inbox_.empty())
+        return false;
+    }
+    if (GetTickCount64() >= deadline)
+      return false;
+    DispatchNext(50);
+  }
+  return true;
+}
+
+void RendererRuntime::Dispatch(const Json& message) {
+  const std::string type = Text(message, "t");
+  if (type == "call") {
+    HandlePageRequest(message);
+  } else if (type == "evalr") {
+    eval_results_[message.value("id", 0)] = message.value("result", Json());
+  } else if (type == "msg") {
+    CefRefPtr<CefProcessMessage> process_message =
+        DecodeMessage(message.value("message", Json()));
+    if (!process_message) {
+      LOG(WARNING) << "Renderer: malformed process message dropped";
+      return;
+    }
+    CefRefPtr<CefFrame> frame =
+        browser_->GetFrame(message.value("frame", static_cast<int64>(0)));
+    if (!frame)
+      frame = browser_->GetMainFrame();
+    bool handled = false;
+    if (handler_) {
+      handled = handler_->OnProcessMessageReceived(browser_.get(), frame,
+                                                   PID_BROWSER, process_message);
+    }
+    if (!handled) {
+      VLOG(1) << "Renderer: nobody took the process message "
+              << process_message->GetName().ToString();
+    }
+  } else if (type == "hello") {
+    if (handler_) {
+      CefRefPtr<CefDictionaryValue> extra;
+      if (message.contains("extra"))
+        extra = DecodeDictionary(message["extra"]);
+      handler_->OnBrowserCreated(browser_.get(), extra);
+    }
+  } else if (type == "released") {
+    const int64 frame_id = message.value("frame", static_cast<int64>(0));
+    std::vector<CefRefPtr<V8ContextImpl>> gone;
+    for (auto& entry : contexts_) {
+      if (entry.second->frame_id() == frame_id)
+        gone.push_back(entry.second);
+    }
+    for (auto& context : gone)
+      ReleaseContext(context);
+    browser_->RemoveFrame(frame_id);
+  } else {
+    LOG(WARNING) << "Renderer: unknown message " << type;
+  }
+}
+
+void RendererRuntime::Reply(const std::string& request, Json body) {
+  channel_.Send({{"t", "reply"}, {"id", request}, {"body", std::move(body)}});
+}
+
+void RendererRuntime::HandlePageRequest(const Json& message) {
+  const std::string request = Text(message, "id");
+  const Json frame = message.value("frame", Json::object());
+  const Json body = message.value("body", Json::object());
+  const std::string kind = Text(body, "k");
+  const std::string key = Text(body, "c");
+  const int64 frame_id = frame.value("id", static_cast<int64>(0));
+
+  if (kind == "cont") {
+    const int token = body.value("of", 0);
+    for (auto& call : calls_) {
+      if (call->awaiting == token && token != 0 &&
+          call->context->key() == key) {
+        call->awaiting = 0;
+        call->continued = true;
+        call->next_request = request;
+        call->result = body.value("r", Json::object());
+        return;
+      }
+    }
+    Reply(request, {{"gone", true}});
+    return;
+  }
+
+  if (kind == "ctx") {
+    auto call = std::make_unique<Call>();
+    call->request = request;
+    CreateContext(call.get(), frame, body);
+    return;
+  }
+
+  auto it = contexts_.find(key);
+  // A document may only use its own context.
+  if (it == contexts_.end() || it->second->frame_id() != frame_id) {
+    Reply(request, {{"gone", true}});
+    return;
+  }
+  CefRefPtr<V8ContextImpl> context = it->second;
+  CefRefPtr<CefFrame> cef_frame = context->GetFrame();
+
+  if (kind == "fn") {
+    calls_.push_back(std::make_unique<Call>());
+    Call* call = calls_.back().get();
+    call->context = context;
+    call->request = request;
+    Json answer = CallFunction(call, body);
+    Json ops = context->TakeQueued();
+    if (!ops.empty())
+      answer["ops"] = ops;
+    Reply(call->request, std::move(answer));
+    calls_.pop_back();
+    ++epoch_;
+    return;
+  }
+
+  calls_.push_back(std::make_unique<Call>());
+  Call* call = calls_.back().get();
+  call->context = context;
+  call->request = request;
+  if (kind == "focus" && handler_) {
+    handler_->OnFocusedNodeChanged(browser_.get(), cef_frame,
+                                   DOMNodeImpl::FromPage(body.value("n", Json())));
+  } else if (kind == "error" && handler_ && exception_stack_size_ > 0) {
+    CefRefPtr<CefV8Exception> exception = new V8ExceptionImpl(
+        Text(body, "m"), Text(body, "u"), body.value("l", 0),
+        body.value("col", 0));
+    handler_->OnUncaughtException(
+        browser_.get(), cef_frame, context.get(), exception,
+        V8StackTraceImpl::FromStackText(Text(body, "st"),
+                                        exception_stack_size_)
+            .get());
+  }
+  Json answer = Json::object();
+  Json ops = context->TakeQueued();
+  if (!ops.empty())
+    answer["ops"] = ops;
+  Reply(call->request, std::move(answer));
+  calls_.pop_back();
+  ++epoch_;
+}
+
+void RendererRuntime::CreateContext(Call* call_in,
+                                    const Json& frame,
+                                    const Json& body) {
+  const std::string key = Text(body, "c");
+  const int64 frame_id = frame.value("id", static_cast<int64>(0));
+  if (key.size() != 32 || contexts_.count(key) || frame_id == 0) {
+    Reply(call_in->request, {{"gone", true}});
+    return;
+  }
+  // A new document in a frame replaces the one before it.
+  std::vector<CefRefPtr<V8ContextImpl>> replaced;
+  for (auto& entry : contexts_) {
+    if (entry.second->frame_id() == frame_id)
+      replaced.push_back(entry.second);
+  }
+  for (auto& context : replaced)
+    ReleaseContext(context);
+
+  CefRefPtr<RendererFrame> cef_frame =
+      browser_->FrameFor(frame_id, frame.value("main", false));
+  cef_frame->Update(Text(frame, "url"), Text(frame, "name"));
+  CefRefPtr<V8ContextImpl> context =
+      new V8ContextImpl(key, browser_.get(), cef_frame.get());
+  contexts_[key] = context;
+
+  calls_.push_back(std::make_unique<Call>());
+  Call* call = calls_.back().get();
+  call->context = context;
+  call->request = call_in->request;
+  if (handler_)
+    handler_->OnContextCreated(browser_.get(), cef_frame.get(), context.get());
+  Json answer = Json::object();
+  Json ops = context->TakeQueued();
+  if (!ops.empty())
+    answer["ops"] = ops;
+  Reply(call->request, std::move(answer));
+  calls_.pop_back();
+  ++epoch_;
+}
+
+void RendererRuntime::ReleaseContext(CefRefPtr<V8ContextImpl> context) {
+  contexts_.erase(context->key());
+  if (handler_) {
+    handler_->OnContextReleased(browser_.get(), context->GetFrame(),
+                                context.get());
+  }
+  context->Release();
+}
+
+Json RendererRuntime::CallFunction(Call* call, const Json& body) {
+  CefRefPtr<V8ContextImpl> context = call->context;
+  CefRefPtr<V8ValueImpl> function = context->FindFunction(body.value("f", 0));
+  if (!function || !function->GetFunctionHandler())
+    return {{"x", "The native function is no longer available"}};
+  CefRefPtr<CefV8Value> self =
+      V8ValueImpl::FromPage(context.get(), body.value("t", Json())).get();
+  CefV8ValueList arguments;
+  const Json args = body.value("a", Json::array());
+  if (args.is_array()) {
+    for (const Json& argument : args)
+      arguments.push_back(V8ValueImpl::FromPage(context.get(), argument).get());
+  }
+  CefRefPtr<CefV8Value> retval;
+  CefString exception;
+  const bool handled = function->GetFunctionHandler()->Execute(
+      function->GetFunctionName(), self, arguments, retval, exception);
+  if (!exception.empty())
+    return {{"x", exception.ToString()}};
+  if (!handled)
+    return {{"x", "Unhandled function"}};
+  if (!retval)
+    return Json::object();
+  return {{"v", V8ValueImpl::ToPage(context.get(), retval)}};
+}
+
+void RendererRuntime::FlushQueued() {
+  for (auto& entry : contexts_) {
+    V8ContextImpl* context = entry.second.get();
+    if (!context->has_queued())
+      continue;
+    bool blocked = false;
+    for (auto& call : calls_)
+      blocked |= call->context.get() == context;
+    if (blocked)
+      continue;  // goes with that call's answer
+    channel_.Send({{"t", "eval"},
+                   {"id", 0},
+                   {"frame", context->frame_id()},
+                   {"key", context->key()},
+                   {"ops", context->TakeQueued()}});
+  }
+}
+
+bool RendererRuntime::Run(V8ContextImpl* context,
+                          const Json& ops,
+                          Json* result,
+                          std::string* exception) {
+  if (!context || !context->IsValid()) {
+    *exception = "The document is gone";
+    return false;
+  }
+  Json outcome;
+  if (!calls_.empty()) {
+    Call* call = calls_.back().get();
+    if (call->context.get() != context) {
+      *exception =
+          "Another document's script cannot run while this page waits for a "
+          "native function";
+      return false;
+    }
+    const int token = ++next_token_;
+    Json answer = {{"need", ops}, {"token", token}};
+    Json queued = context->TakeQueued();
+    if (!queued.empty())
+      answer["ops"] = queued;
+    call->awaiting = token;
+    call->continued = false;
+    Reply(call->request, std::move(answer));
+    const bool arrived = WaitFor([call] { return call->continued; },
+                                 kPageTimeoutMs);
+    ++epoch_;
+    if (!arrived) {
+      call->awaiting = 0;
+      *exception = "The page did not answer";
+      return false;
+    }
+    call->request = call->next_request;
+    call->continued = false;
+    outcome = call->result;
+  } else {
+    const int id = ++next_eval_;
+    Json all = context->TakeQueued();
+    for (const Json& op : ops)
+      all.push_back(op);
+    if (!channel_.Send({{"t", "eval"},
+                        {"id", id},
+                        {"frame", context->frame_id()},
+                        {"key", context->key()},
+                        {"ops", all}})) {
+      *exception = "The browser process is gone";
+      return false;
+    }
+    const bool arrived = WaitFor(
+        [this, id] { return eval_results_.count(id) > 0; }, kPageTimeoutMs);
+    ++epoch_;
+    if (!arrived) {
+      *exception = "The page did not answer";
+      return false;
+    }
+    outcome = eval_results_[id];
+    eval_results_.erase(id);
+  }
+  if (!outcome.is_object() || outcome.value("gone", false)) {
+    *exception = "The document is gone";
+    return false;
+  }
+  if (outcome.contains("x")) {
+    *exception = ExceptionText(outcome["x"]);
+    return false;
+  }
+  *result = outcome.value("v", Json::array({"u"}));
+  return true;
+}
+
+CefRefPtr<V8ContextImpl> RendererRuntime::CurrentContext() {
+  if (!entered_.empty())
+    return entered_.back();
+  if (!calls_.empty())
+    return calls_.back()->context;
+  return nullptr;
+}
+
+CefRefPtr<V8ContextImpl> RendererRuntime::EnteredContext() {
+  if (!calls_.empty())
+    return calls_.front()->context;
+  if (!entered_.empty())
+    return entered_.front();
+  return nullptr;
+}
+
+void RendererRuntime::Enter(CefRefPtr<V8ContextImpl> context) {
+  entered_.push_back(context);
+}
+
+bool RendererRuntime::Exit(V8ContextImpl* context) {
+  if (entered_.empty() || entered_.back().get() != context) {
+    LOG(ERROR) << "Exit called for a context that is not the last entered";
+    return false;
+  }
+  entered_.pop_back();
+  return true;
+}
+
+CefRefPtr<V8ContextImpl> RendererRuntime::ContextOfFrame(int64 frame_id) {
+  for (auto& entry : contexts_) {
+    if (entry.second->frame_id() == frame_id)
+      return entry.second;
+  }
+  return nullptr;
+}
+
+void RendererRuntime::SendProcessMessage(int64 frame_id,
+                                         CefRefPtr<CefProcessMessage> message) {
+  channel_.Send({{"t", "msg"},
+                 {"frame", frame_id},
+                 {"message", EncodeMessage(message)}});
+}
+
+}  // namespace renderer

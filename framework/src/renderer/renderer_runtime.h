@@ -1,0 +1,117 @@
+// The renderer process: connects to its browser process over the private
+// pipe, hosts the application's render process handler and answers the
+// page's native calls. Everything runs on the renderer main thread; the
+// pipe's reader thread only queues what arrives.
+
+#ifndef KOVREL_FRAMEWORK_RENDERER_RENDERER_RUNTIME_H_
+#define KOVREL_FRAMEWORK_RENDERER_RENDERER_RUNTIME_H_
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "include/cef_app.h"
+#include "include/cef_render_process_handler.h"
+#include "renderer/page_link.h"
+#include "renderer/pipe_channel_win.h"
+#include "renderer/renderer_browser.h"
+#include "renderer/v8_context_impl.h"
+
+namespace renderer {
+
+// Switches the browser process gives a renderer process.
+extern const char kPipeSwitch[];
+extern const char kTokenSwitch[];
+extern const char kBrowserIdSwitch[];
+extern const char kPopupSwitch[];
+extern const char kExceptionStackSwitch[];
+
+class RendererRuntime : public PageLink {
+ public:
+  explicit RendererRuntime(CefRefPtr<CefApp> app);
+  ~RendererRuntime() override;
+
+  // The runtime of this process while Run runs; null otherwise.
+  static RendererRuntime* Get();
+
+  // Serves the browser until it goes away. Returns the exit code.
+  int Run();
+
+  CefRefPtr<V8ContextImpl> ContextOfFrame(int64 frame_id);
+  void SendProcessMessage(int64 frame_id, CefRefPtr<CefProcessMessage> message);
+
+  // PageLink methods.
+  bool Run(V8ContextImpl* context,
+           const nlohmann::json& ops,
+           nlohmann::json* result,
+           std::string* exception) override;
+  int epoch() const override { return epoch_; }
+  CefRefPtr<V8ContextImpl> CurrentContext() override;
+  CefRefPtr<V8ContextImpl> EnteredContext() override;
+  void Enter(CefRefPtr<V8ContextImpl> context) override;
+  bool Exit(V8ContextImpl* context) override;
+  int NextFunctionId() override { return ++next_function_id_; }
+  long long NextObjectId() override { return ++next_object_id_; }
+
+ private:
+  // A native call the page is blocked in.
+  struct Call {
+    CefRefPtr<V8ContextImpl> context;
+    std::string request;  // the page request to answer
+    int awaiting = 0;     // token of the "need" we wait on
+    bool continued = false;
+    std::string next_request;
+    nlohmann::json result;
+  };
+
+  void OnMessage(nlohmann::json message);
+  void OnClosed(const std::string& reason);
+  void PumpQueued();
+  // Takes and handles the next message; false when the channel closed and
+  // nothing is left.
+  bool DispatchNext(DWORD wait_ms);
+  void Dispatch(const nlohmann::json& message);
+  void HandlePageRequest(const nlohmann::json& message);
+  void Reply(const std::string& request, nlohmann::json body);
+  void FlushQueued();
+  bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms);
+
+  void CreateContext(Call* call,
+                     const nlohmann::json& frame,
+                     const nlohmann::json& body);
+  void ReleaseContext(CefRefPtr<V8ContextImpl> context);
+  nlohmann::json CallFunction(Call* call, const nlohmann::json& body);
+
+  CefRefPtr<CefApp> app_;
+  CefRefPtr<CefRenderProcessHandler> handler_;
+  CefRefPtr<RendererBrowser> browser_;
+  PipeChannel channel_;
+  int exception_stack_size_ = 0;
+
+  std::mutex mutex_;
+  std::deque<nlohmann::json> inbox_;
+  bool closed_ = false;
+  HANDLE arrived_ = nullptr;
+
+  int depth_ = 0;
+  bool quit_ = false;
+  int epoch_ = 0;
+  int next_token_ = 0;
+  int next_eval_ = 0;
+  int next_function_id_ = 0;
+  long long next_object_id_ = 0;
+  std::vector<std::unique_ptr<Call>> calls_;
+  std::vector<CefRefPtr<V8ContextImpl>> entered_;
+  std::map<std::string, CefRefPtr<V8ContextImpl>> contexts_;  // by key
+  std::map<int, nlohmann::json> eval_results_;
+};
+
+}  // namespace renderer
+
+#endif  // KOVREL_FRAMEWORK_RENDERER_RENDERER_RUNTIME_H_
