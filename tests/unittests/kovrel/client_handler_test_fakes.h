@@ -186,6 +186,7 @@ class FakeFrame : public CefFrame {
   std::vector<std::string> scripts;
   std::vector<CefRefPtr<CefRequest>> requests;
   std::vector<CefRefPtr<CefProcessMessage>> sent;
+  std::vector<CefProcessId> sent_to;
 
   bool IsValid() override { return true; }
   void Undo() override {}
@@ -219,9 +220,10 @@ class FakeFrame : public CefFrame {
   // Browser-process frames have no script context; nothing here asks.
   CefRefPtr<CefV8Context> GetV8Context() override { KOVREL_FAKE_UNREACHABLE; }
   void VisitDOM(CefRefPtr<CefDOMVisitor>) override {}
-  void SendProcessMessage(CefProcessId,
+  void SendProcessMessage(CefProcessId target_process,
                           CefRefPtr<CefProcessMessage> message) override {
     sent.push_back(message);
+    sent_to.push_back(target_process);
   }
 
  private:
