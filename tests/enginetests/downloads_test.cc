@@ -13,6 +13,7 @@
 #include "host_shell.h"
 #include "include/cef_download_handler.h"
 #include "include/cef_download_item.h"
+#include "include/cef_request_context.h"
 #include "loopback_http_server.h"
 
 namespace enginetest {
@@ -129,9 +130,9 @@ class DownloadsTest : public ::testing::Test {
     RunOnHost("rm -rf '" + dir_ + "'");
   }
 
-  void ClickExportLink() {
-    CefRefPtr<CefBrowser> browser =
-        CreateTestBrowser(client_, server_->Url("/page.html"));
+  void ClickExportLink(CefRefPtr<CefRequestContext> context = nullptr) {
+    CefRefPtr<CefBrowser> browser = CreateTestBrowser(
+        client_, server_->Url("/page.html"), nullptr, context);
     ASSERT_TRUE(browser);
     ASSERT_NE("", client_->WaitFor("OnLoadEnd main 200"));
     browser->GetMainFrame()->ExecuteJavaScript(
@@ -162,6 +163,17 @@ TEST_F(DownloadsTest, ALinkDownloadCompletesIntoTheChosenFolder) {
     if (line.rfind("OnDownloadUpdated progress", 0) == 0)
       EXPECT_NE(std::string::npos, line.find(CefString(path).ToString()));
   }
+}
+
+TEST_F(DownloadsTest, ADownloadInARequestContextOfItsOwnArrivesLikeAnyOther) {
+  client_->set_folder(HostPathForWindows(dir_));
+  ClickExportLink(
+      CefRequestContext::CreateContext(CefRequestContextSettings(), nullptr));
+  EXPECT_EQ("OnBeforeDownload sizes.csv " + server_->Url("/export"),
+            client_->WaitForDownload("OnBeforeDownload"));
+  EXPECT_NE("", client_->WaitForDownload("OnDownloadUpdated complete"));
+  EXPECT_EQ(std::to_string(Payload().size()),
+            RunOnHost("stat -c %s '" + dir_ + "/sizes.csv' | tr -d '\\n'"));
 }
 
 // Finds the save dialog and presses one of its buttons.

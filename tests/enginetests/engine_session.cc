@@ -286,14 +286,16 @@ bool RecordingClient::OnPreKeyEvent(CefRefPtr<CefBrowser> browser,
   return false;
 }
 
-CefRefPtr<CefBrowser> CreateTestBrowser(CefRefPtr<RecordingClient> client,
-                                        const std::string& url,
-                                        const CefWindowInfo* window_info) {
+CefRefPtr<CefBrowser> CreateTestBrowser(
+    CefRefPtr<RecordingClient> client,
+    const std::string& url,
+    const CefWindowInfo* window_info,
+    CefRefPtr<CefRequestContext> request_context) {
   CefWindowInfo windowless;
   CefBrowserSettings settings;
   if (!CefBrowserHost::CreateBrowser(window_info ? *window_info : windowless,
                                      client.get(), url, settings, nullptr,
-                                     nullptr)) {
+                                     request_context)) {
     return nullptr;
   }
   if (client->WaitFor("OnAfterCreated").empty())

@@ -17,6 +17,7 @@
 #include "include/cef_app.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
+#include "include/cef_request_context.h"
 #include "include/cef_resource_handler.h"
 #include "include/cef_scheme.h"
 
@@ -138,11 +139,13 @@ class RecordingClient : public CefClient,
 };
 
 // Creates an off-screen-less, windowless browser for |url| and waits for
-// OnAfterCreated. Null on failure.
+// OnAfterCreated. Null on failure. Without |request_context| the browser is
+// in the global context.
 CefRefPtr<CefBrowser> CreateTestBrowser(
     CefRefPtr<RecordingClient> client,
     const std::string& url,
-    const CefWindowInfo* window_info = nullptr);
+    const CefWindowInfo* window_info = nullptr,
+    CefRefPtr<CefRequestContext> request_context = nullptr);
 
 // Closes |browser| forcibly and waits for OnBeforeClose.
 void CloseTestBrowser(CefRefPtr<RecordingClient> client);

@@ -1,5 +1,6 @@
 // Helpers for URLs and encodings that the application needs without asking
-// the engine: splitting a URL into parts, base64 and URI escaping.
+// the engine: splitting a URL into parts, base64 and URI escaping, MIME
+// types.
 
 #ifndef CEF_INCLUDE_CEF_PARSER_H_
 #define CEF_INCLUDE_CEF_PARSER_H_
@@ -44,5 +45,9 @@ CefString CefURIEncode(const CefString& text, bool use_plus);
 // Reverses CefURIEncode: %XX sequences (and "+" when |use_plus|) become the
 // bytes they stand for; malformed sequences are kept as they are.
 CefString CefURIDecode(const CefString& text, bool use_plus);
+
+// The MIME type for a file extension given without its dot ("html",
+// "PNG"); empty when the extension is not known.
+CefString CefGetMimeType(const CefString& extension);
 
 #endif  // CEF_INCLUDE_CEF_PARSER_H_

@@ -3,6 +3,15 @@
 
 #include "include/cef_base.h"
 
+// A plug-in known to the browser engine.
+class CefWebPluginInfo : public virtual CefBaseRefCounted {
+ public:
+  virtual CefString GetName() = 0;
+  virtual CefString GetPath() = 0;
+  virtual CefString GetVersion() = 0;
+  virtual CefString GetDescription() = 0;
+};
+
 // Told the outcome of CefRegisterWidevineCdm, on the UI thread.
 class CefRegisterCdmCallback : public virtual CefBaseRefCounted {
  public:

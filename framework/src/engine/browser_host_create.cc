@@ -15,14 +15,16 @@ CefRefPtr<engine::BrowserImpl> StartBrowser(
     const CefWindowInfo& window_info,
     CefRefPtr<CefClient> client,
     const CefString& url,
-    const CefBrowserSettings& settings) {
+    const CefBrowserSettings& settings,
+    CefRefPtr<CefRequestContext> request_context) {
   engine::Engine* engine = engine::Engine::Get();
   if (!engine) {
     LOG(ERROR) << "CreateBrowser called while the framework is not running.";
     return nullptr;
   }
-  CefRefPtr<engine::BrowserImpl> browser = new engine::BrowserImpl(
-      engine->NextBrowserId(), client, window_info, settings, false);
+  CefRefPtr<engine::BrowserImpl> browser =
+      new engine::BrowserImpl(engine->NextBrowserId(), client, window_info,
+                              settings, false, request_context);
   engine->AddBrowser(browser);
   browser->Create(url.ToString());
   return browser;
@@ -37,7 +39,8 @@ bool CefBrowserHost::CreateBrowser(
     const CefBrowserSettings& settings,
     CefRefPtr<CefDictionaryValue> extra_info,
     CefRefPtr<CefRequestContext> request_context) {
-  return StartBrowser(windowInfo, client, url, settings) != nullptr;
+  return StartBrowser(windowInfo, client, url, settings, request_context) !=
+         nullptr;
 }
 
 CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(
@@ -49,5 +52,5 @@ CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(
     CefRefPtr<CefRequestContext> request_context) {
   // The page target is created in the background; the browser object is
   // usable at once and its calls queue behind the creation.
-  return StartBrowser(windowInfo, client, url, settings).get();
+  return StartBrowser(windowInfo, client, url, settings, request_context).get();
 }

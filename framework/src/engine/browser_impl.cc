@@ -271,12 +271,14 @@ BrowserImpl::BrowserImpl(int id,
                          CefRefPtr<CefClient> client,
                          const CefWindowInfo& window_info,
                          const CefBrowserSettings& settings,
-                         bool is_popup)
+                         bool is_popup,
+                         CefRefPtr<CefRequestContext> request_context)
     : id_(id),
       client_(client),
       window_info_(window_info),
       settings_(settings),
       is_popup_(is_popup),
+      request_context_(RequestContextImpl::From(request_context)),
       renderer_(std::make_shared<RendererHost>(this)) {}
 
 BrowserImpl::~BrowserImpl() = default;
@@ -321,14 +323,34 @@ void BrowserImpl::Send(const std::string& method,
 }
 
 void BrowserImpl::Create(const std::string& url) {
+  CefRefPtr<BrowserImpl> self(this);
+  // A new context's storage may still be on its way.
+  request_context_->storage()->WhenReady(
+      [self, url](bool ok, const std::string& context_id,
+                  const std::string& error) {
+        if (!ok) {
+          LOG(ERROR) << "No page can be created: its request context could "
+                        "not be set up ("
+                     << error << ").";
+          return;
+        }
+        self->CreateTarget(url, context_id);
+      });
+}
+
+void BrowserImpl::CreateTarget(const std::string& url,
+                               const std::string& browser_context_id) {
   Engine* engine = Engine::Get();
   CefRefPtr<BrowserImpl> self(this);
   if (!engine) {
     return;
   }
   devtools::DevToolsConnection* connection = engine->connection();
+  Json params = {{"url", "about:blank"}};
+  if (!browser_context_id.empty())
+    params["browserContextId"] = browser_context_id;
   connection->SendCommand(
-      "Target.createTarget", {{"url", "about:blank"}}, "",
+      "Target.createTarget", params, "",
       [self, url, connection](const CommandResult& created) {
         if (!created.ok) {
           LOG(ERROR) << "Chromium refused a new page: "

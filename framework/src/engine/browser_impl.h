@@ -16,6 +16,7 @@
 
 #include "devtools/devtools_connection.h"
 #include "engine/renderer_host.h"
+#include "engine/request_context_impl.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 
@@ -89,11 +90,13 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
               CefRefPtr<CefClient> client,
               const CefWindowInfo& window_info,
               const CefBrowserSettings& settings,
-              bool is_popup);
+              bool is_popup,
+              CefRefPtr<CefRequestContext> request_context);
   ~BrowserImpl() override;
 
-  // Creates the page target and then navigates to |url|; OnAfterCreated is
-  // posted once the page can be driven.
+  // Creates the page target in the request context's storage and then
+  // navigates to |url|; OnAfterCreated is posted once the page can be
+  // driven.
   void Create(const std::string& url);
   // Takes over a page the browser process opened itself (a popup) and
   // shows |app_url| as its address until the page reports its own.
@@ -162,7 +165,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   CefWindowHandle GetOpenerWindowHandle() override { return nullptr; }
   bool HasView() override { return false; }
   CefRefPtr<CefClient> GetClient() override { return client_; }
-  CefRefPtr<CefRequestContext> GetRequestContext() override { return nullptr; }
+  CefRefPtr<CefRequestContext> GetRequestContext() override {
+    return request_context_.get();
+  }
   double GetZoomLevel() override;
   void SetZoomLevel(double zoomLevel) override;
   void RunFileDialog(FileDialogMode mode,
@@ -262,6 +267,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   // The renderer process ended on its own.
   void OnRendererTerminated(cef_termination_status_t status);
 
+  void CreateTarget(const std::string& url,
+                    const std::string& browser_context_id);
   void OnAttached(const std::string& target_id,
                   const std::string& session_id,
                   const std::string& url);
@@ -291,6 +298,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   const CefWindowInfo window_info_;
   const CefBrowserSettings settings_;
   const bool is_popup_;
+  const CefRefPtr<RequestContextImpl> request_context_;
 
   std::mutex mutex_;
   std::string target_id_;

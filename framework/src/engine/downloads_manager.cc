@@ -179,6 +179,7 @@ bool DownloadsManager::Attach(devtools::DevToolsConnection* connection,
     std::lock_guard<std::mutex> lock(mutex_);
     connection_ = connection;
     staging_dir_ = dir;
+    staging_host_dir_ = host_dir;
     subscription_ = connection->AddEventHandler(
         "", "",
         [this](const std::string& method, const Json& params,
@@ -197,6 +198,16 @@ bool DownloadsManager::Attach(devtools::DevToolsConnection* connection,
     return false;
   }
   return true;
+}
+
+Json DownloadsManager::BehaviorFor(const std::string& browser_context_id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!connection_)
+    return nullptr;
+  return {{"behavior", "allowAndName"},
+          {"downloadPath", staging_host_dir_},
+          {"eventsEnabled", true},
+          {"browserContextId", browser_context_id}};
 }
 
 void DownloadsManager::Detach() {

@@ -54,6 +54,10 @@ class DownloadsManager {
   // browser's profile clean-up.
   void Detach();
 
+  // Parameters of Browser.setDownloadBehavior that bring the downloads of
+  // the browser context |browser_context_id| here too; null when detached.
+  devtools::Json BehaviorFor(const std::string& browser_context_id);
+
   // Called by the callbacks handed to the application.
   void Continue(const std::string& guid,
                 const std::wstring& path,
@@ -85,6 +89,7 @@ class DownloadsManager {
   devtools::DevToolsConnection* connection_ = nullptr;
   int subscription_ = 0;
   std::wstring staging_dir_;
+  std::string staging_host_dir_;
   uint32 next_id_ = 1;
   std::map<std::string, std::unique_ptr<Download>> downloads_;  // by guid
 };

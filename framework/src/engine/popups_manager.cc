@@ -299,7 +299,9 @@ void PopupsManager::Decide(int opener_id,
       return;
     }
     CefRefPtr<BrowserImpl> popup = new BrowserImpl(
-        engine->NextBrowserId(), popup_client, window_info, settings, true);
+        engine->NextBrowserId(), popup_client, window_info, settings, true,
+        // The browser process opened the page in the opener's storage.
+        opener->GetRequestContext());
     engine->AddBrowser(popup);
     popup->Adopt(target_id, request.url);
   });

@@ -17,6 +17,8 @@
 #include "engine/url_mapping.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_request_callback.h"
+#include "include/cef_request_context.h"
+#include "include/cef_request_context_handler.h"
 #include "include/cef_resource_request_handler.h"
 #include "include/cef_scheme.h"
 #include "resources/request_impl.h"
@@ -274,6 +276,18 @@ void AskResourceHandlers(std::shared_ptr<Paused> p) {
     p->resource_request_handler = request_handler->GetResourceRequestHandler(
         p->browser.get(), p->frame, p->request.get(), p->is_navigation, false,
         p->initiator, disable_default);
+  }
+  if (!p->resource_request_handler) {
+    // The browser's request context has its say when the client had none.
+    CefRefPtr<CefRequestContext> context = p->browser->GetRequestContext();
+    CefRefPtr<CefRequestContextHandler> context_handler =
+        context ? context->GetHandler() : nullptr;
+    if (context_handler) {
+      bool disable_default = false;
+      p->resource_request_handler = context_handler->GetResourceRequestHandler(
+          p->browser.get(), p->frame, p->request.get(), p->is_navigation, false,
+          p->initiator, disable_default);
+    }
   }
   if (p->resource_request_handler) {
     cef_return_value_t rv = p->resource_request_handler->OnBeforeResourceLoad(

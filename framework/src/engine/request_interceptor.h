@@ -4,7 +4,8 @@
 // resource request handler and scheme handler factories decide them.
 //
 // The order is the framework's: OnBeforeBrowse on the UI thread (documents
-// only), then on the IO thread the resource request handler
+// only), then on the IO thread the resource request handler - the client's,
+// else the one of the browser's request context handler -
 // (OnBeforeResourceLoad, GetResourceHandler) and the scheme's factory, then
 // the resource handler itself on a resource thread of its own, never the UI
 // thread.

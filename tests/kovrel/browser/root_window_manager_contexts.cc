@@ -1,15 +1,21 @@
 // The manager's request contexts and extension windows.
 #include "tests/kovrel/browser/root_window_manager.h"
 
+#include <ctime>
+
 #include "include/base/cef_logging.h"
 #include "include/cef_browser.h"
 #include "include/cef_extension.h"
+#include "include/cef_request_context.h"
+#include "tests/kovrel/browser/client_request_context_handler.h"
 #include "tests/kovrel/browser/main_message_loop.h"
 #include "tests/shared/browser/extension_util.h"
 
 namespace client {
 
 namespace {
+
+const char kCachePath[] = "cache-path";
 
 bool SameExtension(CefRefPtr<CefExtension> a, CefRefPtr<CefExtension> b) {
   return a && b && a->GetIdentifier() == b->GetIdentifier();
@@ -85,11 +91,29 @@ void RootWindowManager::AddExtension(CefRefPtr<CefExtension> extension) {
 
 CefRefPtr<CefRequestContext> RootWindowManager::GetRequestContext(
     RootWindow* root_window) {
-  // The framework offers no request contexts to the application yet; null
-  // gives every browser the framework's global context, which is what a
-  // shared context would wrap. Per-browser contexts, their cache
-  // directories and the extensions named on the command line wait for it.
-  return nullptr;
+  if (request_context_per_browser_) {
+    CefRequestContextSettings settings;
+    CefRefPtr<CefCommandLine> command_line =
+        CefCommandLine::GetGlobalCommandLine();
+    if (command_line && command_line->HasSwitch(kCachePath)) {
+      const std::string cache_path =
+          command_line->GetSwitchValue(kCachePath).ToString();
+      if (request_context_shared_cache_) {
+        settings.cache_path = cache_path;
+      } else {
+        settings.cache_path = per_browser_cache_paths_.Next(
+            cache_path, static_cast<int64_t>(std::time(nullptr)));
+      }
+    }
+    return CefRequestContext::CreateContext(settings,
+                                            new ClientRequestContextHandler);
+  }
+
+  if (!shared_request_context_) {
+    shared_request_context_ = CefRequestContext::CreateContext(
+        CefRequestContext::GetGlobalContext(), new ClientRequestContextHandler);
+  }
+  return shared_request_context_;
 }
 
 void RootWindowManager::CreateExtensionWindow(
