@@ -7,6 +7,7 @@
 namespace enginetest {
 
 const char kFocusMessage[] = "Test.FocusedNode";
+const wchar_t kRendererKindVariable[] = L"KOVREL_TEST_RENDERER";
 const char kCustomQueryFunction[] = "appAsk";
 const char kCustomCancelFunction[] = "appAskCancel";
 

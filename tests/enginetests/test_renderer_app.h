@@ -19,6 +19,10 @@ extern const char kCustomCancelFunction[];
 
 CefRefPtr<CefApp> CreateTestRendererApp();
 
+// Set to "application" while a browser is created to have its renderer run
+// the application's renderer side instead.
+extern const wchar_t kRendererKindVariable[];
+
 }  // namespace enginetest
 
 #endif  // KOVREL_TESTS_ENGINETESTS_TEST_RENDERER_APP_H_
