@@ -28,7 +28,13 @@ source "$(dirname "$0")/e2e_lib.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fixture=$(e2e_make_fixture "$work")
+if [ "$case_name" = start-picker ]; then
+  # The path is typed into the picker, and xdotool cannot type letters
+  # outside ASCII reliably into Wine (it remaps a key while Wine reads).
+  fixture=$(e2e_make_fixture "$work" "Tree fixture")
+else
+  fixture=$(e2e_make_fixture "$work")
+fi
 folder=$(e2e_windows_path "$fixture")
 e2e_unmanaged_windows
 

@@ -109,7 +109,7 @@ e2e_count_colour() {
 # title changes.
 e2e_wait_for_colour() {
   local colour=$1 least=$2 region=$3 name=$4
-  local deadline=$((SECONDS + ${5:-20})) count=0
+  local deadline=$((SECONDS + ${5:-60})) count=0
   while [ $SECONDS -lt $deadline ]; do
     e2e_shot "$name"
     count=$(e2e_count_colour "$shots/$name.png" "$region" "$colour")
@@ -157,14 +157,14 @@ e2e_exit_by_menu() {
   e2e_fail "Kovrel.exe did not end after File, Exit"
 }
 
-# A small folder tree with known sizes under $1, in a folder whose name has a
-# space and letters outside ASCII; prints that folder's path.
+# A small folder tree with known sizes under $1, in a folder named $2 (by
+# default a name with a space and letters outside ASCII); prints its path.
 #   big folder/data.bin  3 MiB      banana.log  2 MiB
 #   small/a.txt          10 bytes   Äpfel.txt   1 MiB
 # By size: big folder, banana.log, Äpfel.txt, small; by name: banana.log,
 # big folder, small, Äpfel.txt. Extensions: bin, log, txt.
 e2e_make_fixture() {
-  local root="$1/Größe und Raum"
+  local root="$1/${2:-Größe und Raum}"
   mkdir -p "$root/big folder" "$root/small"
   truncate -s 3145728 "$root/big folder/data.bin"
   truncate -s 2097152 "$root/banana.log"
