@@ -52,6 +52,8 @@ cleanup() {
 trap cleanup EXIT
 
 source "$root/tests/e2e/e2e_lib.sh"
+# Maximized like the window tests' windows, with no window manager.
+e2e_unmanaged_windows
 if [ $# -eq 0 ]; then
   set -- "$(e2e_make_fixture "$work")" /usr
 fi
