@@ -1315,6 +1315,22 @@ int BrowserImpl::painted_frames() {
   return window_ ? window_->painted_frames() : 0;
 }
 
+void BrowserImpl::RequestSettledFrame() {
+  CefRefPtr<BrowserImpl> self(this);
+  Send("Page.captureScreenshot", {{"format", "jpeg"}, {"quality", 90}},
+       [self](const CommandResult& r) {
+         std::string bytes;
+         if (!r.ok ||
+             !devtools::Base64Decode(StringField(r.result, "data"), &bytes)) {
+           return;
+         }
+         self->PostUi([self, bytes] {
+           if (self->window_)
+             self->window_->OnSettledFrame(bytes);
+         });
+       });
+}
+
 void BrowserImpl::OnViewResized(int width, int height) {
   if (width <= 0 || height <= 0)
     return;

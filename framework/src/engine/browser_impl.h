@@ -133,6 +133,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   int painted_frames();
   // The windowed browser's window changed size.
   void OnViewResized(int width, int height);
+  // Asks the page for a picture of what it shows now, handed to the window
+  // as a frame; UI thread.
+  void RequestSettledFrame();
 
   // CefBrowser:
   CefRefPtr<CefBrowserHost> GetHost() override { return this; }

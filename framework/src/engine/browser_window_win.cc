@@ -146,11 +146,32 @@ BrowserWindow::~BrowserWindow() {
     DeleteObject(frame_);
 }
 
+// The page's stream of frames sometimes stops before the last change has
+// been sent (seen at the end of short animations on a loaded machine), which
+// would leave the window showing a state the page has already left. So once
+// the frames have been quiet for a moment the page is asked for one picture
+// of what it shows now.
+constexpr UINT_PTR kSettleTimer = 1;
+constexpr UINT kSettleDelayMs = 400;
+
 void BrowserWindow::OnFrame(const std::string& image_bytes) {
+  if (!ShowFrame(image_bytes) || !hwnd_)
+    return;
+  // The picture request makes the page send one frame of its own; asking
+  // again for that one would never end.
+  if (++frames_since_settle_request_ > 1)
+    SetTimer(hwnd_, kSettleTimer, kSettleDelayMs, nullptr);
+}
+
+void BrowserWindow::OnSettledFrame(const std::string& image_bytes) {
+  ShowFrame(image_bytes);
+}
+
+bool BrowserWindow::ShowFrame(const std::string& image_bytes) {
   int width = 0, height = 0;
   HBITMAP bitmap = DecodeImage(image_bytes, &width, &height);
   if (!bitmap)
-    return;
+    return false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (frame_)
@@ -162,6 +183,7 @@ void BrowserWindow::OnFrame(const std::string& image_bytes) {
   }
   if (hwnd_)
     InvalidateRect(hwnd_, nullptr, FALSE);
+  return true;
 }
 
 LRESULT CALLBACK BrowserWindow::WindowProc(HWND hwnd,
@@ -188,6 +210,13 @@ LRESULT BrowserWindow::HandleMessage(UINT message, WPARAM w, LPARAM l) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_TIMER:
+      if (w != kSettleTimer)
+        break;
+      KillTimer(hwnd_, kSettleTimer);
+      frames_since_settle_request_ = 0;
+      browser_->RequestSettledFrame();
+      return 0;
     case WM_SIZE:
       browser_->OnViewResized(LOWORD(l), HIWORD(l));
       return 0;

@@ -31,8 +31,10 @@ class BrowserWindow {
   int painted_frames() const { return painted_frames_; }
 
   // A new frame of the page as encoded image bytes (any format WIC reads);
-  // callable from any thread.
+  // UI thread.
   void OnFrame(const std::string& image_bytes);
+  // The picture asked for once the frames had stopped; UI thread.
+  void OnSettledFrame(const std::string& image_bytes);
 
  private:
   BrowserWindow(BrowserImpl* browser);
@@ -42,6 +44,7 @@ class BrowserWindow {
                                      LPARAM l);
   LRESULT HandleMessage(UINT message, WPARAM w, LPARAM l);
   void Paint();
+  bool ShowFrame(const std::string& image_bytes);
   void OnMouse(UINT message, WPARAM w, LPARAM l);
   void OnKey(UINT message, WPARAM w, LPARAM l);
 
@@ -54,6 +57,9 @@ class BrowserWindow {
   int frame_serial_ = 0;    // frames received
   int painted_serial_ = 0;  // the last frame painted
   std::atomic<int> painted_frames_{0};
+  // Frames since the page was last asked for a settled picture; that request
+  // itself makes the page send one.
+  int frames_since_settle_request_ = 0;
   int click_count_ = 0;
   bool mouse_tracking_ = false;
 };

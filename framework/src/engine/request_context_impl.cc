@@ -37,7 +37,7 @@ CefRefPtr<RequestContextImpl> RequestContextImpl::Global() {
   std::lock_guard<std::mutex> lock(mutex);
   if (!global) {
     global = new CefRefPtr<RequestContextImpl>(new RequestContextImpl(
-        BrowserContext::Default(), GlobalCachePath(), nullptr, true));
+        BrowserContext::Default(), CefString(), nullptr, true));
   }
   return *global;
 }
@@ -66,6 +66,12 @@ void RequestContextImpl::AnnounceWhenReady() {
     PostTo(TID_UI,
            [self] { self->handler_->OnRequestContextInitialized(self.get()); });
   });
+}
+
+CefString RequestContextImpl::GetCachePath() {
+  // The global context outlives one framework run; the next run may name
+  // another folder.
+  return is_global_ ? GlobalCachePath() : cache_path_;
 }
 
 bool RequestContextImpl::IsSame(CefRefPtr<CefRequestContext> other) {

@@ -36,7 +36,7 @@ class RequestContextImpl : public CefRequestContext {
   bool IsSharingWith(CefRefPtr<CefRequestContext> other) override;
   bool IsGlobal() override { return is_global_; }
   CefRefPtr<CefRequestContextHandler> GetHandler() override { return handler_; }
-  CefString GetCachePath() override { return cache_path_; }
+  CefString GetCachePath() override;
   void LoadExtension(const CefString& root_directory,
                      CefRefPtr<CefDictionaryValue> manifest,
                      CefRefPtr<CefExtensionHandler> handler) override;
@@ -51,7 +51,7 @@ class RequestContextImpl : public CefRequestContext {
 
  private:
   const std::shared_ptr<BrowserContext> storage_;
-  const CefString cache_path_;
+  const CefString cache_path_;  // unused by the global context
   const CefRefPtr<CefRequestContextHandler> handler_;
   const bool is_global_;
   IMPLEMENT_REFCOUNTING(RequestContextImpl);
