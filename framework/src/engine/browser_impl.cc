@@ -10,6 +10,7 @@
 #include "engine/browser_window_win.h"
 #include "engine/engine.h"
 #include "engine/file_dialog_win.h"
+#include "engine/find_in_page.h"
 #include "engine/js_dialog_win.h"
 #include "engine/net_errors.h"
 #include "engine/pdf_printer.h"
@@ -18,6 +19,7 @@
 #include "engine/url_mapping.h"
 #include "engine/values_impl.h"
 #include "include/base/cef_logging.h"
+#include "include/cef_find_handler.h"
 #include "include/cef_jsdialog_handler.h"
 
 namespace engine {
@@ -1251,10 +1253,39 @@ void BrowserImpl::Find(int identifier,
                        bool forward,
                        bool matchCase,
                        bool findNext) {
-  LOG(WARNING) << "Find is not supported yet.";
+  CefRefPtr<BrowserImpl> self(this);
+  Send("Runtime.evaluate",
+       {{"expression", find_in_page::FindExpression(searchText.ToString(),
+                                                    forward, matchCase,
+                                                    findNext)},
+        {"returnByValue", true}},
+       [self, identifier](const devtools::CommandResult& result) {
+         const Json value = result.ok ? result.result.value("result", Json())
+                                            .value("value", Json::object())
+                                      : Json::object();
+         const int count = value.value("count", 0);
+         const int active = value.value("active", 0);
+         CefRect rect;
+         const Json box = value.value("rect", Json::array());
+         if (box.is_array() && box.size() == 4) {
+           rect = CefRect(box[0].get<int>(), box[1].get<int>(),
+                          box[2].get<int>(), box[3].get<int>());
+         }
+         self->PostUi([self, identifier, count, active, rect] {
+           CefRefPtr<CefFindHandler> handler =
+               self->client_ ? self->client_->GetFindHandler() : nullptr;
+           if (handler) {
+             handler->OnFindResult(self.get(), identifier, count, rect, active,
+                                   true);
+           }
+         });
+       });
 }
 
-void BrowserImpl::StopFinding(bool clearSelection) {}
+void BrowserImpl::StopFinding(bool clearSelection) {
+  Send("Runtime.evaluate",
+       {{"expression", find_in_page::StopExpression(clearSelection)}});
+}
 
 void BrowserImpl::ShowDevTools(const CefWindowInfo& windowInfo,
                                CefRefPtr<CefClient> client,
