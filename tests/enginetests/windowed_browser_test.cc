@@ -8,6 +8,7 @@
 
 #include "engine_session.h"
 #include "gtest/gtest.h"
+#include "include/cef_focus_handler.h"
 #include "include/cef_task.h"
 
 namespace enginetest {
@@ -112,6 +113,65 @@ TEST(WindowedBrowserTest, ChildWindowFollowsSizeAndPassesInput) {
 
   CloseTestBrowser(client);
   EXPECT_FALSE(IsWindow(child));
+  OnUi<bool>([parent] { return DestroyWindow(parent) != 0; });
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// Asked before the browser's window takes the focus; may refuse it.
+class FocusClient : public RecordingClient, public CefFocusHandler {
+ public:
+  CefRefPtr<CefFocusHandler> GetFocusHandler() override { return this; }
+  bool OnSetFocus(CefRefPtr<CefBrowser> browser, FocusSource source) override {
+    Record("OnSetFocus " + std::to_string(source));
+    return refuse_;
+  }
+  void OnGotFocus(CefRefPtr<CefBrowser> browser) override {
+    Record("OnGotFocus");
+  }
+  void set_refuse(bool refuse) { refuse_ = refuse; }
+
+ private:
+  bool refuse_ = true;
+};
+
+TEST(WindowedBrowserTest, FocusHandlerCanKeepTheFocusAway) {
+  ASSERT_TRUE(EnsureFrameworkRunning());
+  SetTestPage("/focus.html", "text/html", "<html><body>focus</body></html>");
+  HWND parent = CreateParentWindow();
+  ASSERT_TRUE(parent);
+  CefRefPtr<FocusClient> client = new FocusClient();
+  CefWindowInfo info;
+  RECT rect = {0, 0, 400, 300};
+  info.SetAsChild(parent, rect);
+  CefRefPtr<CefBrowser> browser =
+      CreateTestBrowser(client, "kovrel://test.page/focus.html", &info);
+  ASSERT_TRUE(browser);
+  ASSERT_NE("", client->WaitFor("OnLoadingStateChange done"));
+  HWND child = browser->GetHost()->GetWindowHandle();
+
+  // Refused: the focus goes back to the window that had it.
+  EXPECT_EQ(parent, OnUi<HWND>([parent, child] {
+              ::SetFocus(parent);
+              ::SetFocus(child);
+              return ::GetFocus();
+            }));
+  EXPECT_NE("", client->WaitFor("OnSetFocus 1"));
+  EXPECT_FALSE(client->Has("OnGotFocus"));
+
+  // Allowed: the browser has it and says so.
+  client->set_refuse(false);
+  EXPECT_EQ(child, OnUi<HWND>([parent, child] {
+              ::SetFocus(parent);
+              ::SetFocus(child);
+              return ::GetFocus();
+            }));
+  EXPECT_NE("", client->WaitFor("OnGotFocus"));
+  CloseTestBrowser(client.get());
   OnUi<bool>([parent] { return DestroyWindow(parent) != 0; });
 }
 

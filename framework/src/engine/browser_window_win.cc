@@ -221,6 +221,17 @@ LRESULT BrowserWindow::HandleMessage(UINT message, WPARAM w, LPARAM l) {
       browser_->OnViewResized(LOWORD(l), HIWORD(l));
       return 0;
     case WM_SETFOCUS:
+      if (CefRefPtr<CefClient> client = browser_->GetClient()) {
+        if (auto focus = client->GetFocusHandler()) {
+          // The client may keep the focus where it was.
+          if (focus->OnSetFocus(browser_, FOCUS_SOURCE_SYSTEM)) {
+            HWND previous = reinterpret_cast<HWND>(w);
+            if (previous && ::IsWindow(previous) && previous != hwnd_)
+              ::SetFocus(previous);
+            return 0;
+          }
+        }
+      }
       browser_->DispatchInput("Emulation.setFocusEmulationEnabled",
                               {{"enabled", true}});
       if (CefRefPtr<CefClient> client = browser_->GetClient()) {
