@@ -215,7 +215,7 @@ int main() {
       "  console.log('latency ' + times[499].toFixed(2) + ' ' +"
       "      times[989].toFixed(2)); })()",
       "", 0);
-  std::string latency = client->WaitFor("OnConsoleMessage 2 latency", 120000);
+  std::string latency = client->WaitFor("OnConsoleMessage 2 latency", 600000);
 
   // 3. Frames painted while the page animates.
   browser->GetMainFrame()->ExecuteJavaScript(

@@ -325,6 +325,9 @@ void BrowserImpl::Send(const std::string& method,
 }
 
 void BrowserImpl::Create(const std::string& url) {
+  // A renderer process takes a while to start under Wine; it starts while
+  // the page is being made, not after.
+  renderer_->Start();
   CefRefPtr<BrowserImpl> self(this);
   // A new context's storage may still be on its way.
   request_context_->storage()->WhenReady(
