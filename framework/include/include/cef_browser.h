@@ -104,6 +104,9 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual bool HasView() = 0;
   virtual CefRefPtr<CefClient> GetClient() = 0;
   virtual CefRefPtr<CefRequestContext> GetRequestContext() = 0;
+  // Browser zoom: each level is a factor of 1.2 (level 0 is 100%), kept
+  // between 25% and 500%. The page lays out for a viewport that much
+  // narrower and is drawn that much larger.
   virtual double GetZoomLevel() = 0;
   virtual void SetZoomLevel(double zoomLevel) = 0;
 
@@ -116,6 +119,10 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
                              CefRefPtr<CefRunFileDialogCallback> callback) = 0;
 
   virtual void StartDownload(const CefString& url) = 0;
+  // Fetches an image with the page's cookies and cache (bypassed when
+  // asked), decodes it and fits it within |max_image_size| pixels (0: as
+  // it is). |is_favicon| picks, of an icon file's pictures, the one nearest
+  // that size. |callback| hears on the UI thread.
   virtual void DownloadImage(const CefString& image_url,
                              bool is_favicon,
                              uint32 max_image_size,
@@ -174,7 +181,12 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual void SendTouchEvent(const CefTouchEvent& event) = 0;
   virtual void SendFocusEvent(bool setFocus) = 0;
   virtual void SendCaptureLostEvent() = 0;
+  // Nothing to do on this engine: the page opens no popup windows of its
+  // own (select lists and pickers are drawn in the page) that a move of
+  // the window would have to close.
   virtual void NotifyMoveOrResizeStarted() = 0;
+  // Kept between 1 and 60. The engine paints when the page changes; the
+  // rate is remembered for the application but does not pace it.
   virtual int GetWindowlessFrameRate() = 0;
   virtual void SetWindowlessFrameRate(int frame_rate) = 0;
   virtual void ImeSetComposition(
@@ -197,12 +209,22 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual void DragSourceEndedAt(int x, int y, DragOperationsMask op) = 0;
   virtual void DragSourceSystemDragEnded() = 0;
   virtual CefRefPtr<CefNavigationEntry> GetVisibleNavigationEntry() = 0;
+  // STATE_ENABLED builds the page's accessibility tree, STATE_DISABLED
+  // drops it; STATE_DEFAULT changes nothing.
   virtual void SetAccessibilityState(cef_state_t accessibility_state) = 0;
+  // While enabled, the display handler's OnAutoResize hears the size of the
+  // page's content, kept within the limits, whenever it changes; a
+  // windowed browser whose handler returns false takes that size. The
+  // content is measured at the view's current size, so a browser grows to
+  // fit its page but does not shrink below the size it has.
   virtual void SetAutoResizeEnabled(bool enabled,
                                     const CefSize& min_size,
                                     const CefSize& max_size) = 0;
   virtual CefRefPtr<CefExtension> GetExtension() = 0;
   virtual bool IsBackgroundHost() = 0;
+  // Remembered only: the engine offers no way to silence one page, and
+  // muting its media elements from script would change what the page
+  // itself reads and sets.
   virtual void SetAudioMuted(bool mute) = 0;
   virtual bool IsAudioMuted() = 0;
 };

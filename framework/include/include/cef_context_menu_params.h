@@ -8,7 +8,8 @@
 
 #include "include/cef_base.h"
 
-// Bits of GetTypeFlags: what the menu was opened on.
+// Bits of GetTypeFlags: what the menu was opened on. PAGE is always set;
+// FRAME when the pointer was in a sub-frame.
 typedef enum {
   CM_TYPEFLAG_NONE = 0,
   CM_TYPEFLAG_PAGE = 1 << 0,

@@ -68,7 +68,9 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
   }
 
   // A page asks for persistent storage of |new_size| bytes. Called on the
-  // IO thread.
+  // IO thread. Never called on this engine: the browser grants storage by
+  // its own quota rules and no longer asks its embedder (the page
+  // function that asked is gone from the web platform).
   virtual bool OnQuotaRequest(CefRefPtr<CefBrowser> browser,
                               const CefString& origin_url,
                               int64 new_size,
@@ -76,8 +78,12 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
     return false;
   }
 
-  // A certificate could not be verified. Return true and answer through
-  // |callback| to decide; false cancels the request.
+  // A certificate could not be verified; the request waits. |ssl_info|
+  // has the certificate the server presented, with its issuers. Return
+  // true and answer through |callback| to decide (Continue(true) loads the
+  // page; releasing it unanswered refuses); false refuses. A refused
+  // request fails with |cert_error| through OnLoadError, unless the
+  // frame was sent elsewhere meanwhile.
   virtual bool OnCertificateError(CefRefPtr<CefBrowser> browser,
                                   cef_errorcode_t cert_error,
                                   const CefString& request_url,
@@ -86,6 +92,9 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
     return false;
   }
 
+  // Never called on this engine: the headless browser settles a server's
+  // request for a client certificate itself, and its protocol has no event
+  // or command through which the embedder could choose one.
   virtual bool OnSelectClientCertificate(
       CefRefPtr<CefBrowser> browser,
       bool isProxy,

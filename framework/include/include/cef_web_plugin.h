@@ -12,6 +12,21 @@ class CefWebPluginInfo : public virtual CefBaseRefCounted {
   virtual CefString GetDescription() = 0;
 };
 
+// Sees the installed plug-ins one by one, on the UI thread.
+class CefWebPluginInfoVisitor : public virtual CefBaseRefCounted {
+ public:
+  // |count| is the 0-based index of |info| among |total|. Return false to
+  // stop.
+  virtual bool Visit(CefRefPtr<CefWebPluginInfo> info,
+                     int count,
+                     int total) = 0;
+};
+
+// Shows every installed plug-in to |visitor|. This browser engine has no
+// plug-ins (PDF is shown by the engine itself), so the visitor is never
+// called; it is released on the UI thread.
+void CefVisitWebPluginInfo(CefRefPtr<CefWebPluginInfoVisitor> visitor);
+
 // Told the outcome of CefRegisterWidevineCdm, on the UI thread.
 class CefRegisterCdmCallback : public virtual CefBaseRefCounted {
  public:

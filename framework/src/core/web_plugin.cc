@@ -9,6 +9,8 @@ namespace {
 const char kNotSupported[] =
     "Widevine content decryption is not available in this browser engine";
 
+void ReleaseVisitor(CefRefPtr<CefWebPluginInfoVisitor> visitor) {}
+
 void NotifyCdmResult(CefRefPtr<CefRegisterCdmCallback> callback,
                      const std::string& message) {
   callback->OnCdmRegistrationComplete(CEF_CDM_REGISTRATION_ERROR_NOT_SUPPORTED,
@@ -25,4 +27,13 @@ void CefRegisterWidevineCdm(const CefString& path,
     return;
   cef_core::PostUiTaskWhenReady(CefCreateClosureTask(
       base::Bind(&NotifyCdmResult, callback, std::string(kNotSupported))));
+}
+
+void CefVisitWebPluginInfo(CefRefPtr<CefWebPluginInfoVisitor> visitor) {
+  if (!visitor)
+    return;
+  // Nothing to visit; the visitor still ends its life where it would have
+  // been called.
+  cef_core::PostUiTaskWhenReady(
+      CefCreateClosureTask(base::Bind(&ReleaseVisitor, visitor)));
 }

@@ -2,17 +2,25 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "devtools/base64.h"
 #include "engine/auth_challenges.h"
 #include "engine/browser_window_win.h"
+#include "engine/certificate_errors.h"
+#include "engine/display_hooks.h"
+#include "engine/drag_into_page.h"
 #include "engine/engine.h"
 #include "engine/file_dialog_win.h"
 #include "engine/find_in_page.h"
+#include "engine/image_download.h"
 #include "engine/js_dialog_win.h"
 #include "engine/net_errors.h"
+#include "engine/page_hooks.h"
 #include "engine/pdf_printer.h"
 #include "engine/request_interceptor.h"
 #include "engine/ui_task.h"
@@ -46,6 +54,10 @@ const char kTitleScript[] =
     "  document.addEventListener('DOMContentLoaded', check);"
     "})();";
 std::atomic<int> g_next_devtools_message{1000000};
+
+// The zoom factors a desktop browser offers at most.
+constexpr double kMinZoomFactor = 0.25;
+constexpr double kMaxZoomFactor = 5.0;
 
 std::string StringField(const Json& object, const char* key) {
   auto it = object.find(key);
@@ -443,6 +455,7 @@ void BrowserImpl::OnAttached(const std::string& target_id,
   Send("Runtime.enable", Json::object());
   Send("Network.enable", Json::object());
   Send("Fetch.enable", RequestInterceptor::FetchPatterns());
+  EnableCertificateErrors(this);
   // The protocol reports no title changes of its own; the page's top
   // document tells us through a binding.
   Send("Runtime.addBinding", {{"name", kTitleBinding}});
@@ -453,12 +466,9 @@ void BrowserImpl::OnAttached(const std::string& target_id,
   Send("Page.addScriptToEvaluateOnNewDocument",
        {{"source", RendererHost::PageScript()}});
   renderer_->Start();
-  if (window_info_.width > 0 && window_info_.height > 0) {
-    Send("Emulation.setDeviceMetricsOverride", {{"width", window_info_.width},
-                                                {"height", window_info_.height},
-                                                {"deviceScaleFactor", 1},
-                                                {"mobile", false}});
-  }
+  InstallPageHooks(this);
+  if (window_info_.width > 0 && window_info_.height > 0)
+    OnViewResized(window_info_.width, window_info_.height);
   // What the application asked for before the page existed.
   for (Queued& command : queued)
     Send(command.method, command.params, command.callback);
@@ -502,6 +512,7 @@ void BrowserImpl::Navigate(const std::string& app_url,
   if (!frame.empty() && frame != main_id)
     params["frameId"] = frame;
   RequestInterceptor::NoteBrowserNavigation(this, frame);
+  ++navigations_;
   CefRefPtr<BrowserImpl> self(this);
   Send("Page.navigate", params,
        [self, frame, engine_url](const CommandResult& r) {
@@ -542,6 +553,32 @@ int BrowserImpl::ContextIdOfFrame(const std::string& frame_id) {
   return it == contexts_.end() ? 0 : it->second;
 }
 
+bool BrowserImpl::ChangeHookValue(const std::string& key,
+                                  const std::string& value,
+                                  const std::string& initial) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = hook_values_.find(key);
+  if ((it != hook_values_.end() ? it->second : initial) == value)
+    return false;
+  hook_values_[key] = value;
+  return true;
+}
+
+std::string BrowserImpl::HookValue(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = hook_values_.find(key);
+  return it == hook_values_.end() ? std::string() : it->second;
+}
+
+CefRefPtr<FrameImpl> BrowserImpl::FrameOfContext(int context_id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = context_frames_.find(context_id);
+  if (it == context_frames_.end())
+    return nullptr;
+  auto frame = frames_.find(it->second);
+  return frame == frames_.end() ? nullptr : frame->second;
+}
+
 void BrowserImpl::OnEvent(const std::string& method,
                           const Json& params,
                           const std::string& session_id) {
@@ -552,6 +589,8 @@ void BrowserImpl::OnEvent(const std::string& method,
     RequestInterceptor::OnRequestPaused(this, params);
   } else if (method == "Fetch.authRequired") {
     HandleAuthChallenge(this, params);
+  } else if (method == "Security.certificateError") {
+    HandleCertificateError(this, params);
   } else if (method == "Page.screencastFrame") {
     Send("Page.screencastFrameAck",
          {{"sessionId", params.value("sessionId", 0)}});
@@ -683,6 +722,11 @@ void BrowserImpl::OnEvent(const std::string& method,
       contexts_[StringField(aux, "frameId")] = context.value("id", 0);
       context_frames_[context.value("id", 0)] = StringField(aux, "frameId");
     }
+  } else if (method == "Runtime.bindingCalled" &&
+             DispatchPageHook(this, StringField(params, "name"),
+                              params.value("executionContextId", 0),
+                              StringField(params, "payload"))) {
+    // handled by the hook
   } else if (method == "Runtime.bindingCalled") {
     if (StringField(params, "name") != kTitleBinding)
       return;
@@ -827,6 +871,18 @@ void BrowserImpl::OnLoadFailed(const std::string& loader_id,
       return;
   }
   cef_errorcode_t code = canceled ? ERR_ABORTED : NetErrorFromText(error_text);
+  std::string text = error_text;
+  if (code == ERR_ABORTED) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto refused = refused_certificates_.find(engine_url);
+    if (refused != refused_certificates_.end()) {
+      if (refused->second.navigations_before == navigations_) {
+        code = refused->second.code;
+        text = refused->second.error_text;
+      }
+      refused_certificates_.erase(refused);
+    }
+  }
   // The browser gives up on custom-scheme URLs that it was never meant to
   // load itself; the navigation continues through the mapped origin.
   if (IsCustomStandardUrl(engine_url) &&
@@ -836,7 +892,6 @@ void BrowserImpl::OnLoadFailed(const std::string& loader_id,
   CefRefPtr<FrameImpl> frame = FindFrameById(frame_id);
   if (!frame)
     frame = main_frame_;
-  std::string text = error_text;
   std::string url = ToAppUrl(engine_url);
   CefRefPtr<BrowserImpl> self(this);
   PostUi([self, frame, code, text, url] {
@@ -844,6 +899,14 @@ void BrowserImpl::OnLoadFailed(const std::string& loader_id,
             self->client_ ? self->client_->GetLoadHandler() : nullptr)
       handler->OnLoadError(self.get(), frame.get(), code, text, url);
   });
+}
+
+void BrowserImpl::NoteRefusedCertificate(const std::string& engine_url,
+                                         cef_errorcode_t code,
+                                         const std::string& error_text,
+                                         int navigations_before) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  refused_certificates_[engine_url] = {code, error_text, navigations_before};
 }
 
 void BrowserImpl::OnConsole(const Json& params) {
@@ -1186,14 +1249,66 @@ double BrowserImpl::GetZoomLevel() {
 }
 
 void BrowserImpl::SetZoomLevel(double zoom_level) {
+  // Browser zoom: the page lays out in a viewport that much smaller and
+  // is drawn that much larger, so text and boxes grow and reflow and
+  // media queries see the narrower width, as with the zoom of a desktop
+  // browser.
+  double factor = std::pow(1.2, zoom_level);
+  factor = std::min(kMaxZoomFactor, std::max(kMinZoomFactor, factor));
+  int width, height;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    zoom_level_ = zoom_level;
+    zoom_level_ = std::log(factor) / std::log(1.2);
+    if (std::fabs(zoom_level_ - std::round(zoom_level_)) < 1e-9)
+      zoom_level_ = std::round(zoom_level_);
+    width = view_width_;
+    height = view_height_;
   }
-  double factor = std::pow(1.2, zoom_level);
+  if (width > 0 && height > 0) {
+    ApplyViewMetrics();
+    return;
+  }
+  // The size of a view nobody told us about yet is the page's own.
+  CefRefPtr<BrowserImpl> self(this);
   Send("Runtime.evaluate",
-       {{"expression", "document.documentElement.style.zoom = '" +
-                           std::to_string(factor) + "'"}});
+       {{"expression", "[innerWidth, innerHeight].join(',')"},
+        {"returnByValue", true}},
+       [self](const CommandResult& r) {
+         int w = 0, h = 0;
+         std::string size =
+             r.ok ? StringField(r.result.value("result", Json::object()),
+                                "value")
+                  : std::string();
+         if (sscanf(size.c_str(), "%d,%d", &w, &h) != 2 || w <= 0 || h <= 0)
+           return;
+         {
+           std::lock_guard<std::mutex> lock(self->mutex_);
+           if (self->view_width_ <= 0) {
+             self->view_width_ = w;
+             self->view_height_ = h;
+           }
+         }
+         self->ApplyViewMetrics();
+       });
+}
+
+void BrowserImpl::ApplyViewMetrics() {
+  int width, height;
+  double factor;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    width = view_width_;
+    height = view_height_;
+    factor = std::pow(1.2, zoom_level_);
+  }
+  if (width <= 0 || height <= 0)
+    return;
+  int css_width = std::max(1, static_cast<int>(std::lround(width / factor)));
+  int css_height = std::max(1, static_cast<int>(std::lround(height / factor)));
+  Send("Emulation.setDeviceMetricsOverride", {{"width", css_width},
+                                              {"height", css_height},
+                                              {"deviceScaleFactor", factor},
+                                              {"mobile", false}});
 }
 
 void BrowserImpl::RunFileDialog(FileDialogMode mode,
@@ -1235,7 +1350,8 @@ void BrowserImpl::DownloadImage(const CefString& image_url,
                                 uint32 max_image_size,
                                 bool bypass_cache,
                                 CefRefPtr<CefDownloadImageCallback> callback) {
-  LOG(WARNING) << "DownloadImage is not supported yet.";
+  engine::DownloadImage(this, image_url.ToString(), is_favicon, max_image_size,
+                        bypass_cache, callback);
 }
 
 void BrowserImpl::Print() {
@@ -1345,6 +1461,10 @@ void BrowserImpl::WasResized() {
   OnViewResized(rect.width, rect.height);
 }
 
+IDropTarget* BrowserImpl::drop_target() {
+  return window_ ? window_->drop_target() : nullptr;
+}
+
 int BrowserImpl::painted_frames() {
   return window_ ? window_->painted_frames() : 0;
 }
@@ -1368,10 +1488,12 @@ void BrowserImpl::RequestSettledFrame() {
 void BrowserImpl::OnViewResized(int width, int height) {
   if (width <= 0 || height <= 0)
     return;
-  Send("Emulation.setDeviceMetricsOverride", {{"width", width},
-                                              {"height", height},
-                                              {"deviceScaleFactor", 1},
-                                              {"mobile", false}});
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    view_width_ = width;
+    view_height_ = height;
+  }
+  ApplyViewMetrics();
 }
 
 void BrowserImpl::WasHidden(bool hidden) {
@@ -1510,13 +1632,80 @@ void BrowserImpl::ImeCancelComposition() {
        {{"text", ""}, {"selectionStart", 0}, {"selectionEnd", 0}});
 }
 
+bool BrowserImpl::BeginDrag(CefRefPtr<CefDragData> data,
+                            int x,
+                            int y,
+                            int allowed_ops,
+                            int modifiers) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    drag_data_ = nullptr;
+  }
+  if (!data)
+    return false;
+  CefRefPtr<CefClient> client = client_;
+  CefRefPtr<CefDragHandler> handler =
+      client ? client->GetDragHandler() : nullptr;
+  if (handler &&
+      handler->OnDragEnter(this, data,
+                           static_cast<DragOperationsMask>(allowed_ops))) {
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    drag_data_ = data;
+    drag_ops_ = allowed_ops;
+  }
+  ContinueDrag("dragEnter", x, y, allowed_ops, modifiers);
+  return true;
+}
+
+void BrowserImpl::ContinueDrag(const char* type,
+                               int x,
+                               int y,
+                               int allowed_ops,
+                               int modifiers) {
+  CefRefPtr<CefDragData> data;
+  double factor;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    data = drag_data_;
+    if (allowed_ops >= 0)
+      drag_ops_ = allowed_ops;
+    allowed_ops = drag_ops_;
+    factor = std::pow(1.2, zoom_level_);
+    if (strcmp(type, "drop") == 0 || strcmp(type, "dragCancel") == 0)
+      drag_data_ = nullptr;
+  }
+  if (!data)
+    return;
+  // The page counts in its own (zoomed) pixels.
+  Send("Input.dispatchDragEvent",
+       {{"type", type},
+        {"x", x / factor},
+        {"y", y / factor},
+        {"data", ProtocolDragData(data, allowed_ops)},
+        {"modifiers", modifiers}});
+}
+
 void BrowserImpl::DragTargetDragEnter(CefRefPtr<CefDragData> drag_data,
                                       const CefMouseEvent& event,
-                                      DragOperationsMask allowed_ops) {}
+                                      DragOperationsMask allowed_ops) {
+  BeginDrag(drag_data, event.x, event.y, allowed_ops,
+            ProtocolModifiers(event.modifiers));
+}
 void BrowserImpl::DragTargetDragOver(const CefMouseEvent& event,
-                                     DragOperationsMask allowed_ops) {}
-void BrowserImpl::DragTargetDragLeave() {}
-void BrowserImpl::DragTargetDrop(const CefMouseEvent& event) {}
+                                     DragOperationsMask allowed_ops) {
+  ContinueDrag("dragOver", event.x, event.y, allowed_ops,
+               ProtocolModifiers(event.modifiers));
+}
+void BrowserImpl::DragTargetDragLeave() {
+  ContinueDrag("dragCancel", 0, 0, -1, 0);
+}
+void BrowserImpl::DragTargetDrop(const CefMouseEvent& event) {
+  ContinueDrag("drop", event.x, event.y, -1,
+               ProtocolModifiers(event.modifiers));
+}
 void BrowserImpl::DragSourceEndedAt(int x, int y, DragOperationsMask op) {}
 void BrowserImpl::DragSourceSystemDragEnded() {}
 
@@ -1524,11 +1713,19 @@ CefRefPtr<CefNavigationEntry> BrowserImpl::GetVisibleNavigationEntry() {
   return nullptr;
 }
 
-void BrowserImpl::SetAccessibilityState(cef_state_t accessibility_state) {}
+void BrowserImpl::SetAccessibilityState(cef_state_t accessibility_state) {
+  // The default leaves the browser as it is: off until asked for.
+  if (accessibility_state == STATE_ENABLED)
+    Send("Accessibility.enable", Json::object());
+  else if (accessibility_state == STATE_DISABLED)
+    Send("Accessibility.disable", Json::object());
+}
 
 void BrowserImpl::SetAutoResizeEnabled(bool enabled,
                                        const CefSize& min_size,
-                                       const CefSize& max_size) {}
+                                       const CefSize& max_size) {
+  SetAutoResize(this, enabled, min_size, max_size);
+}
 
 void BrowserImpl::SetAudioMuted(bool mute) {
   std::lock_guard<std::mutex> lock(mutex_);

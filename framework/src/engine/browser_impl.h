@@ -19,6 +19,9 @@
 #include "engine/request_context_impl.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
+#include "include/cef_drag_data.h"
+
+struct IDropTarget;
 
 namespace engine {
 
@@ -126,9 +129,20 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
 
   CefRefPtr<FrameImpl> FindFrameById(const std::string& frame_id);
   int ContextIdOfFrame(const std::string& frame_id);
+  // Remembers |value| under |key| for this browser; true when it differs
+  // from what was remembered, or from |initial| the first time (page hooks
+  // report changes only once).
+  bool ChangeHookValue(const std::string& key,
+                       const std::string& value,
+                       const std::string& initial = std::string());
+  std::string HookValue(const std::string& key);
+  // The frame whose main script context |context_id| is; null for others.
+  CefRefPtr<FrameImpl> FrameOfContext(int context_id);
   void Navigate(const std::string& app_url, const std::string& frame_id);
   // Lets the window hand input to the page.
   void DispatchInput(const std::string& method, const devtools::Json& params);
+  // Its window's OLE drop target; null without one.
+  IDropTarget* drop_target();
   // Frames its window has painted (for measurements); 0 without a window.
   int painted_frames();
   // The windowed browser's window changed size.
@@ -136,6 +150,29 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   // Asks the page for a picture of what it shows now, handed to the window
   // as a frame; UI thread.
   void RequestSettledFrame();
+  // Something is dragged into the view at |x|, |y| (view pixels). False
+  // when the drag handler refused it; otherwise the page gets the drag.
+  bool BeginDrag(CefRefPtr<CefDragData> data,
+                 int x,
+                 int y,
+                 int allowed_ops,
+                 int modifiers);
+  // "dragOver", "drop" or "dragCancel" of the drag begun last; nothing
+  // when it was refused.
+  void ContinueDrag(const char* type,
+                    int x,
+                    int y,
+                    int allowed_ops,
+                    int modifiers);
+  // Navigations the framework started in this browser so far.
+  int navigation_count() const { return navigations_; }
+  // The request for |engine_url| was refused over its certificate; unless
+  // a navigation started after |navigations_before|, its failure is
+  // reported with |code| rather than as aborted.
+  void NoteRefusedCertificate(const std::string& engine_url,
+                              cef_errorcode_t code,
+                              const std::string& error_text,
+                              int navigations_before);
 
   // CefBrowser:
   CefRefPtr<CefBrowserHost> GetHost() override { return this; }
@@ -291,6 +328,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void DeliverToClient(CefRefPtr<FrameImpl> frame,
                        CefRefPtr<CefProcessMessage> message);
   void OnClosed();
+  // Lays the page out for the view's size at the zoom level.
+  void ApplyViewMetrics();
   CefRefPtr<FrameImpl> FrameFor(const std::string& frame_id,
                                 const std::string& parent_id);
   // Posts |function| to the UI thread with a reference to this browser.
@@ -313,7 +352,17 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   std::map<int, std::string> context_frames_;  // the reverse
   std::map<std::string, std::pair<std::string, std::string>>
       document_requests_;  // request id -> frame id, engine URL
-  std::set<std::string> reported_failures_;     // loader ids
+  std::set<std::string> reported_failures_;  // loader ids
+  struct RefusedCertificate {
+    cef_errorcode_t code;
+    std::string error_text;
+    int navigations_before;
+  };
+  std::map<std::string, RefusedCertificate> refused_certificates_;  // by URL
+  std::atomic<int> navigations_{0};
+  std::map<std::string, std::string> hook_values_;
+  CefRefPtr<CefDragData> drag_data_;  // of the drag in progress, if let in
+  int drag_ops_ = 0;
   std::map<std::string, int> document_status_;  // frame id -> HTTP status
   struct Queued {
     std::string method;
@@ -330,6 +379,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool cursor_change_disabled_ = false;
   bool audio_muted_ = false;
   double zoom_level_ = 0;
+  int view_width_ = 0;  // device pixels of the view, 0 while unknown
+  int view_height_ = 0;
   int frame_rate_ = 30;
   bool frame_pending_ = false;
   std::string pending_frame_;  // newest screencast frame, not yet shown

@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include "engine/browser_impl.h"
+#include "engine/drop_target_win.h"
 #include "engine/ui_task.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_client.h"
@@ -134,10 +135,17 @@ std::unique_ptr<BrowserWindow> BrowserWindow::Create(
                << ").";
     return nullptr;
   }
+  window->drop_target_ = DropTarget::Register(window->hwnd_, browser);
   return window;
 }
 
+IDropTarget* BrowserWindow::drop_target() {
+  return drop_target_;
+}
+
 BrowserWindow::~BrowserWindow() {
+  if (drop_target_)
+    drop_target_->Revoke();
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);

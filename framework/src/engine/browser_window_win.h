@@ -5,6 +5,7 @@
 #ifndef KOVREL_FRAMEWORK_ENGINE_BROWSER_WINDOW_WIN_H_
 #define KOVREL_FRAMEWORK_ENGINE_BROWSER_WINDOW_WIN_H_
 
+#include <ole2.h>
 #include <windows.h>
 
 #include <atomic>
@@ -17,6 +18,7 @@
 namespace engine {
 
 class BrowserImpl;
+class DropTarget;
 
 class BrowserWindow {
  public:
@@ -27,6 +29,8 @@ class BrowserWindow {
   ~BrowserWindow();
 
   HWND hwnd() const { return hwnd_; }
+  // Takes what other applications drag in; null when OLE is unavailable.
+  IDropTarget* drop_target();
   // Distinct frames painted so far (for measurements).
   int painted_frames() const { return painted_frames_; }
 
@@ -50,6 +54,7 @@ class BrowserWindow {
 
   BrowserImpl* const browser_;
   HWND hwnd_ = nullptr;
+  DropTarget* drop_target_ = nullptr;
   std::mutex mutex_;
   HBITMAP frame_ = nullptr;  // the latest decoded frame
   int frame_width_ = 0;

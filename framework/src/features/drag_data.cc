@@ -1,4 +1,4 @@
-#include "include/cef_drag_data.h"
+#include "features/drag_data.h"
 
 #include <mutex>
 #include <vector>
@@ -9,6 +9,15 @@ class DragDataImpl : public CefDragData {
  public:
   DragDataImpl() {}
 
+  // A read-only copy of this one.
+  CefRefPtr<CefDragData> Frozen() {
+    CefRefPtr<DragDataImpl> copy = new DragDataImpl();
+    std::lock_guard<std::mutex> lock(lock_);
+    copy->data_ = data_;
+    copy->read_only_ = true;
+    return copy.get();
+  }
+
   CefRefPtr<CefDragData> Clone() override {
     std::lock_guard<std::mutex> lock(lock_);
     DragDataImpl* copy = new DragDataImpl();
@@ -16,8 +25,7 @@ class DragDataImpl : public CefDragData {
     return copy;
   }
 
-  // Objects made here are the application's own and always writable.
-  bool IsReadOnly() override { return false; }
+  bool IsReadOnly() override { return read_only_; }
 
   bool IsLink() override { return !Get(&Data::link_url).empty(); }
   bool IsFragment() override { return !Get(&Data::fragment_text).empty(); }
@@ -61,12 +69,16 @@ class DragDataImpl : public CefDragData {
 
   void ResetFileContents() override {
     std::lock_guard<std::mutex> lock(lock_);
+    if (read_only_)
+      return;
     data_.file_names.clear();
     data_.file_name.clear();
   }
 
   void AddFile(const CefString& path, const CefString& display_name) override {
     std::lock_guard<std::mutex> lock(lock_);
+    if (read_only_)
+      return;
     data_.file_names.push_back(path);
   }
 
@@ -88,11 +100,14 @@ class DragDataImpl : public CefDragData {
   }
   void Set(CefString Data::*field, const CefString& value) {
     std::lock_guard<std::mutex> lock(lock_);
-    data_.*field = value;
+    if (!read_only_)
+      data_.*field = value;
   }
 
   std::mutex lock_;
   Data data_;
+  // Set once, before the object is handed out.
+  bool read_only_ = false;
 
   IMPLEMENT_REFCOUNTING(DragDataImpl);
 };
@@ -103,3 +118,11 @@ class DragDataImpl : public CefDragData {
 CefRefPtr<CefDragData> CefDragData::Create() {
   return new DragDataImpl();
 }
+
+namespace features {
+
+CefRefPtr<CefDragData> FreezeDragData(CefRefPtr<CefDragData> data) {
+  return static_cast<DragDataImpl*>(data.get())->Frozen();
+}
+
+}  // namespace features
