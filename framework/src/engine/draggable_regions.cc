@@ -9,20 +9,33 @@ using devtools::Json;
 
 namespace {
 
-// Scans at most every 100 ms however busy the page is (a chart that
-// animates changes attributes all the time); reports each new document's
-// first scan, so that regions of the page before are taken away, and then
-// only changes.
+// Scans at most every 100 ms however busy the page is; reports each new
+// document's first scan, so that regions of the page before are taken
+// away, and then only changes. Pages that never mention app-region (all
+// of ours) are not walked element by element: a chart of thousands of
+// nodes would pay for every change. Only changes that can move a region
+// (structure, style, class) are watched.
 const char kScript[] =
     "(function() {"
     "  if (window.top !== window) return;"
     "  const report = window.__kovrelDragRegions;"
     "  if (!report) return;"
     "  let last = null, pending = false;"
+    "  const mentioned = () => {"
+    "    if (document.querySelector('[style*=\"app-region\"]')) return true;"
+    "    for (const sheet of document.styleSheets) {"
+    "      let rules;"
+    "      try { rules = sheet.cssRules; } catch (e) { return true; }"
+    "      for (const rule of rules)"
+    "        if (rule.cssText.includes('app-region')) return true;"
+    "    }"
+    "    return false;"
+    "  };"
     "  const scan = () => {"
     "    pending = false;"
     "    const regions = [];"
-    "    for (const el of document.getElementsByTagName('*')) {"
+    "    const all = mentioned() ? document.getElementsByTagName('*') : [];"
+    "    for (const el of all) {"
     "      const style = getComputedStyle(el);"
     "      const region = style.getPropertyValue('app-region') ||"
     "          style.getPropertyValue('-webkit-app-region');"
@@ -40,7 +53,8 @@ const char kScript[] =
     "    if (!pending) { pending = true; setTimeout(scan, 100); }"
     "  };"
     "  new MutationObserver(schedule).observe(document, {subtree: true,"
-    "      childList: true, attributes: true});"
+    "      childList: true, attributes: true,"
+    "      attributeFilter: ['style', 'class', 'id', 'hidden']});"
     "  addEventListener('resize', schedule);"
     "  addEventListener('load', schedule);"
     "  document.addEventListener('DOMContentLoaded', schedule);"
