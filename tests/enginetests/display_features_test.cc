@@ -235,6 +235,9 @@ TEST_F(DisplayFeaturesTest, DownloadImageReachesImagesThePageMayNotRead) {
   ASSERT_TRUE(gone->Wait());
   EXPECT_EQ(0, gone->status_);
   EXPECT_FALSE(gone->image_);
+  // The browser may hold connections to the page's server open; it goes
+  // first.
+  CloseTestBrowser(client_);
 }
 
 TEST_F(DisplayFeaturesTest, IconLinksAreReportedAfterLoadAndWhenTheyChange) {
