@@ -12,11 +12,20 @@
 #            only reaches the window after that script has run (the framework
 #            reports title changes from a mutation observer, which runs after
 #            the script), so at that moment the data has arrived and the tree
-#            is in the page.
+#            is in the page. Title changes are followed as X property events
+#            (xprop -spy), not polled, so this figure is exact to a few ms.
 #   painted  the first screenshot after that in which the tree's links show
-#            on the screen: the frame has reached the window.
-# The ratio uses "painted". Start-up alone is measured too: process start to
-# the start page's title, with no folder to walk.
+#            on the screen: the frame has reached the window. A screenshot
+#            and its pixel count take a while on a busy machine; the figure
+#            is the end of the first capture that shows the tree, and the
+#            mean time between captures is printed as its resolution.
+# The ratio uses "painted". To show where the time goes, the same run
+# measures a bare Wine process start (wine cmd /c exit) and Kovrel's start
+# with no folder to walk (process start to the start page's title and
+# paint), and scan_bench also writes the tree script while showing the
+# walk's progress titles in a window, as Kovrel does: what a tree page costs
+# beyond start-up is the walk and the script, the progress titles, the
+# script's way into the page, and the drawing.
 set -euo pipefail
 
 if [ -z "${KOVREL_BENCH_SCREEN:-}" ]; then
@@ -38,13 +47,17 @@ export WINEPREFIX="$build/wineprefix-bench" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 runner="$root/tools/wine-run.sh"
 "$runner" cmd /c exit >/dev/null 2>&1  # the prefix exists before timing
-# One server for the whole run: every start is a warm Wine start.
-wineserver -p 600 >/dev/null 2>&1 &
-sleep 1
+# One server for the whole run, so every start is a warm Wine start. A
+# second server gives up silently while another one holds the prefix, so the
+# one that the command above started must be gone first.
+wineserver -w
+wineserver -p 3600 >/dev/null 2>&1 &
 
 work=$(mktemp -d)
 kovrel_pid=
+spy_pid=
 cleanup() {
+  [ -n "$spy_pid" ] && kill "$spy_pid" 2>/dev/null
   [ -n "$kovrel_pid" ] && kill "$kovrel_pid" 2>/dev/null
   wineserver -k 2>/dev/null || true
   rm -rf "$work"
@@ -58,7 +71,11 @@ if [ $# -eq 0 ]; then
   set -- "$(e2e_make_fixture "$work")" /usr
 fi
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Milliseconds from the shell's own clock: no process to start.
+now_ms() {
+  local t=${EPOCHREALTIME/[.,]/}
+  echo $((t / 1000))
+}
 
 median() {
   sort -n | awk '{ v[NR] = $1 } END {
@@ -69,7 +86,7 @@ median() {
 stop_kovrel() {
   local window
   window=$(xdotool search --onlyvisible --class kovrel.exe 2>/dev/null |
-    head -n 1)
+    head -n 1) || true
   if [ -n "$window" ]; then
     xdotool windowfocus "$window" 2>/dev/null || true
     xdotool key --clearmodifiers alt+f
@@ -85,75 +102,146 @@ stop_kovrel() {
   kovrel_pid=
 }
 
-# One start; prints "<title ms> <painted ms>", or nothing on a timeout.
-# $1: title prefix to wait for, $2: colour that shows the page is painted,
-# then Kovrel's arguments.
+# Pixels of colour $2 in the page area of the screenshot $1.
+count_colour() {
+  convert "$1" -crop 1600x940+0+60 +repage -alpha off -fuzz 3% \
+    -fill white +opaque "$2" -fill black -opaque "$2" \
+    -format '%[fx:round((1-mean)*w*h)]' info:
+}
+
+# One start; prints "<title ms> <painted ms> <ms between captures>", or a
+# reason on stderr and nothing on stdout.
+# $1: the title's beginning (plain text, not a pattern), $2: a colour that
+# shows the page is painted, $3: seconds allowed, then Kovrel's arguments.
 measure_start() {
-  local title=$1 colour=$2
-  shift 2
-  local t0 t_title= t_painted= deadline found count
+  local prefix=$1 colour=$2 allowed=$3
+  shift 3
+  local t0 t_title= t_painted= window= line title count captures=0 t_first
+  local deadline=$((SECONDS + allowed))
   t0=$(now_ms)
   "$runner" "$exe" --no-error-dialogs "$@" >/dev/null 2>&1 &
   kovrel_pid=$!
-  deadline=$((SECONDS + 300))
-  while [ $SECONDS -lt $deadline ]; do
-    found=$(xdotool search --onlyvisible --name "^$title" 2>/dev/null |
+  while [ -z "$window" ] && [ $SECONDS -lt $deadline ]; do
+    window=$(xdotool search --onlyvisible --class kovrel.exe 2>/dev/null |
       head -n 1) || true
-    if [ -n "$found" ]; then
-      t_title=$(($(now_ms) - t0))
-      break
-    fi
-    sleep 0.03
+    kill -0 "$kovrel_pid" 2>/dev/null || break
+    [ -n "$window" ] || sleep 0.1
   done
-  if [ -n "$t_title" ]; then
-    while [ $SECONDS -lt $deadline ]; do
-      import -window root "$work/shot.png"
-      count=$(convert "$work/shot.png" -crop 1600x940+0+60 +repage -alpha off \
-        -fuzz 3% -fill white +opaque "$colour" -fill black -opaque "$colour" \
-        -format '%[fx:round((1-mean)*w*h)]' info:)
-      if [ "$count" -ge 200 ]; then
-        t_painted=$(($(now_ms) - t0))
+  if [ -z "$window" ]; then
+    echo "no window appeared" >&2
+    stop_kovrel
+    return 0
+  fi
+  # Every title the window gets, as it gets it (the current one first).
+  exec {spy}< <(exec xprop -spy -id "$window" -notype _NET_WM_NAME 2>/dev/null)
+  spy_pid=$!
+  title=
+  while [ $SECONDS -lt $deadline ]; do
+    if IFS= read -r -t 1 -u "$spy" line; then
+      title=$(sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p' <<<"$line")
+      if [ "${title:0:${#prefix}}" = "$prefix" ]; then
+        t_title=$(($(now_ms) - t0))
         break
       fi
-    done
+    elif [ $? -le 128 ]; then
+      break  # the window is gone
+    fi
+  done
+  kill "$spy_pid" 2>/dev/null || true
+  exec {spy}<&-
+  spy_pid=
+  if [ -z "$t_title" ]; then
+    echo "the title did not begin with \"$prefix\" (last: \"$title\")" >&2
+    stop_kovrel
+    return 0
+  fi
+  t_first=$(now_ms)
+  while [ $SECONDS -lt $deadline ]; do
+    import -window root "$work/shot.ppm"
+    captures=$((captures + 1))
+    count=$(count_colour "$work/shot.ppm" "$colour")
+    if [ "$count" -ge 200 ]; then
+      t_painted=$(($(now_ms) - t0))
+      break
+    fi
+  done
+  if [ -z "$t_painted" ]; then
+    cp "$work/shot.ppm" "$work/not_painted.ppm"
+    echo "the title came, but $colour never showed" >&2
+    stop_kovrel
+    return 0
   fi
   stop_kovrel
-  [ -n "$t_painted" ] && echo "$t_title $t_painted"
+  echo "$t_title $t_painted $(((t0 + t_painted - t_first) / captures))"
 }
 
-printf 'runs: %s (medians), warm Wine server\n\n' "$runs"
+# Runs measure_start $runs times; sets the medians title_ms, painted_ms and
+# step_ms (time between captures), or fails the bench with $1 as the reason.
+measure_runs() {
+  local what=$1 t p s
+  shift
+  local titles=() painted=() steps=()
+  for _ in $(seq "$runs"); do
+    read -r t p s < <(measure_start "$@") ||
+      { echo "$what" >&2; exit 1; }
+    titles+=("$t") painted+=("$p") steps+=("$s")
+  done
+  title_ms=$(printf '%s\n' "${titles[@]}" | median)
+  painted_ms=$(printf '%s\n' "${painted[@]}" | median)
+  step_ms=$(printf '%s\n' "${steps[@]}" | median)
+}
 
-floor=()
+printf 'runs: %s (medians), warm Wine server; load average: %s\n\n' "$runs" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)"
+
+wine_floor=()
 for _ in $(seq "$runs"); do
-  read -r t p < <(measure_start 'Kovrel (Version 1.0)' '#5a92e0') ||
-    { echo "the start page did not show" >&2; exit 1; }
-  floor+=("$p")
+  t0=$(now_ms)
+  "$runner" cmd /c exit >/dev/null 2>&1 || true
+  wine_floor+=($(($(now_ms) - t0)))
 done
-floor_median=$(printf '%s\n' "${floor[@]}" | median)
-printf 'start-up: process start to the start page painted: %s ms\n\n' \
-  "$floor_median"
+wine_ms=$(printf '%s\n' "${wine_floor[@]}" | median)
+
+# One start that is not counted: the first start of a prefix sets up
+# Chromium's profile and Wine's window settings.
+measure_start 'Kovrel (Version 1.0)' '#5a92e0' 120 >/dev/null 2>&1 || true
+measure_runs "the start page did not show" \
+  'Kovrel (Version 1.0)' '#5a92e0' 120
+start_title_ms=$title_ms start_painted_ms=$painted_ms
+printf 'start-up, no folder to walk\n'
+printf '  wine cmd /c exit:                    %8s ms\n' "$wine_ms"
+printf '  start to the start page title:       %8s ms\n' "$start_title_ms"
+printf '  start to the start page painted:     %8s ms (captures every %s ms)\n\n' \
+  "$start_painted_ms" "$step_ms"
 
 for folder in "$@"; do
   windows_folder=$(e2e_windows_path "$folder")
-  script_line=$("$runner" "$scan" "$windows_folder" "$runs" 2>/dev/null |
-    grep '^tree script:') ||
+  scan_out=$("$runner" "$scan" "$windows_folder" "$runs" --titled 2>/dev/null) ||
     { echo "scan_bench failed on $folder" >&2; exit 1; }
-  script_ms=$(awk '{ printf "%.0f", $3 * 1000 }' <<<"$script_line")
-  titles=() painted=()
-  for _ in $(seq "$runs"); do
-    read -r t p < <(measure_start 'Kovrel - Tree Size - ' '#a2bde9' \
-      "$windows_folder") ||
-      { echo "the tree of $folder was not drawn" >&2; exit 1; }
-    titles+=("$t")
-    painted+=("$p")
-  done
-  title_median=$(printf '%s\n' "${titles[@]}" | median)
-  painted_median=$(printf '%s\n' "${painted[@]}" | median)
+  walk_ms=$(awk '/^bare walk/ { printf "%.1f", $4 * 1000 }' <<<"$scan_out")
+  script_ms=$(awk '/^tree script:/ { printf "%.1f", $3 * 1000 }' <<<"$scan_out")
+  titled_ms=$(awk '/^tree script with progress titles:/ {
+    printf "%.1f", $6 * 1000 }' <<<"$scan_out")
+  [ -n "$script_ms" ] && [ -n "$titled_ms" ] ||
+    { echo "scan_bench: $scan_out" >&2; exit 1; }
+  measure_runs "the tree of $folder was not drawn" \
+    'Kovrel - Tree Size - ' '#a2bde9' 600 "$windows_folder"
   printf '%s (%s)\n' "$folder" "$windows_folder"
-  printf '  tree script alone (scan_bench):      %8s ms\n' "$script_ms"
-  printf '  start to the final title:            %8s ms\n' "$title_median"
-  printf '  start to the tree painted:           %8s ms\n' "$painted_median"
-  awk -v a="$painted_median" -v b="$script_ms" -v f="$floor_median" 'BEGIN {
-    printf "  ratio painted / tree script:         %8.2fx (goal <= 2x)\n", a / (b > 0 ? b : 1)
-    printf "  beyond start-up and the script:      %8.0f ms\n\n", a - f - b }'
+  printf '  bare walk (scan_bench):              %10s ms\n' "$walk_ms"
+  printf '  tree script alone (scan_bench):      %10s ms\n' "$script_ms"
+  printf '  the same with progress titles:       %10s ms (one run)\n' "$titled_ms"
+  printf '  start to the final title:            %10s ms\n' "$title_ms"
+  printf '  start to the tree painted:           %10s ms (captures every %s ms)\n' \
+    "$painted_ms" "$step_ms"
+  awk -v p="$painted_ms" -v t="$title_ms" -v s="$script_ms" -v w="$titled_ms" \
+      -v st="$start_title_ms" 'BEGIN {
+    b = s > 0 ? s : 0.1
+    printf "  ratio title / tree script:           %10.2fx\n", t / b
+    printf "  ratio painted / tree script:         %10.2fx (goal <= 2x)\n", p / b
+    printf "  where the time to the title goes:\n"
+    printf "    start-up to a page (start page title): %8.0f ms\n", st
+    printf "    tree script (walk and text):            %8.0f ms\n", s
+    printf "    progress titles during the walk:        %8.0f ms\n", w - s
+    printf "    the rest (script into the page, run):   %8.0f ms\n", t - st - w
+    printf "  title to painted:                         %8.0f ms\n\n", p - t }'
 done

@@ -1,7 +1,10 @@
 // Measures the two data scripts on a real folder tree against a bare walk of
 // the same tree with the 8-bit find functions, all in one run.
 //
-//   scan_bench <folder> [runs]
+//   scan_bench <folder> [runs] [--titled]
+//
+// --titled adds one walk that writes the tree script while showing its
+// progress titles in a window, as the application does (it needs a display).
 //
 // Every measurement runs in a child process of its own, so that each peak
 // memory figure belongs to one script alone. Times are medians over the runs.
@@ -11,10 +14,12 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/kovrel/browser/data_scripts.h"
@@ -77,7 +82,41 @@ double Now() {
          static_cast<double>(frequency.QuadPart);
 }
 
+// A shown window on a thread of its own that pumps messages, like the
+// application's main window: the walk's progress titles go to it. Returns
+// null when no window could be made.
+HWND StartTitleWindow() {
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  static std::atomic<HWND> window{nullptr};
+  std::thread([ready] {
+    WNDCLASSW window_class = {};
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"ScanBenchTitle";
+    RegisterClassW(&window_class);
+    HWND created = CreateWindowW(
+        L"ScanBenchTitle", L"scan_bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+        0, 400, 200, nullptr, nullptr, window_class.hInstance, nullptr);
+    window = created;
+    SetEvent(ready);
+    MSG message;
+    while (created && GetMessageW(&message, nullptr, 0, 0) > 0)
+      DispatchMessageW(&message);
+  }).detach();
+  WaitForSingleObject(ready, INFINITE);
+  CloseHandle(ready);
+  return window;
+}
+
 int RunChild(const std::string& mode, const std::string& folder) {
+  if (mode == "titled") {
+    HWND window = StartTitleWindow();
+    if (!window) {
+      std::fprintf(stderr, "no window for the progress titles\n");
+      return 1;
+    }
+    client::title_window = window;
+  }
   PROCESS_MEMORY_COUNTERS before = Memory();
   double output = 0;
   double start = Now();
@@ -88,7 +127,7 @@ int RunChild(const std::string& mode, const std::string& folder) {
   } else {
     client::selected_folder = folder;
     std::string script;
-    if (mode == "tree")
+    if (mode == "tree" || mode == "titled")
       client::BuildTreeScript(script);
     else
       client::BuildExtensionScript(script);
@@ -171,6 +210,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   const int runs = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 5;
+  const bool titled = argc >= 4 && std::string(argv[3]) == "--titled";
   const char* const modes[] = {"bare", "ext", "tree"};
 
   // One walk first so that every measured run finds the tree in the cache.
@@ -232,6 +272,19 @@ int main(int argc, char** argv) {
         "beyond the bare walk's peak %.0f = %.2fx the script (goal <= 3x)\n",
         names[m], seconds, seconds / bare, goals[m], fastest(m) / fastest(0),
         size, working_set, pagefile, own, size > 0 ? own / size : 0.0);
+  }
+  if (titled) {
+    // Once only: on a large tree it takes many times the others.
+    Sample sample;
+    if (!Measure("titled", folder, &sample)) {
+      std::fprintf(stderr, "titled run failed\n");
+      return 1;
+    }
+    const double tree = median(2, &Sample::seconds);
+    std::printf(
+        "tree script with progress titles: %.3f s (%.2fx the tree script, "
+        "one run)\n",
+        sample.seconds, tree > 0 ? sample.seconds / tree : 0.0);
   }
   return 0;
 }
