@@ -218,10 +218,10 @@ for folder in "$@"; do
   windows_folder=$(e2e_windows_path "$folder")
   scan_out=$("$runner" "$scan" "$windows_folder" "$runs" --titled 2>/dev/null) ||
     { echo "scan_bench failed on $folder" >&2; exit 1; }
-  walk_ms=$(awk '/^bare walk/ { printf "%.1f", $4 * 1000 }' <<<"$scan_out")
-  script_ms=$(awk '/^tree script:/ { printf "%.1f", $3 * 1000 }' <<<"$scan_out")
+  walk_ms=$(awk '/^bare walk/ { printf "%.2f", $4 * 1000 }' <<<"$scan_out")
+  script_ms=$(awk '/^tree script:/ { printf "%.2f", $3 * 1000 }' <<<"$scan_out")
   titled_ms=$(awk '/^tree script with progress titles:/ {
-    printf "%.1f", $6 * 1000 }' <<<"$scan_out")
+    printf "%.2f", $6 * 1000 }' <<<"$scan_out")
   [ -n "$script_ms" ] && [ -n "$titled_ms" ] ||
     { echo "scan_bench: $scan_out" >&2; exit 1; }
   measure_runs "the tree of $folder was not drawn" \
@@ -242,6 +242,8 @@ for folder in "$@"; do
     printf "    start-up to a page (start page title): %8.0f ms\n", st
     printf "    tree script (walk and text):            %8.0f ms\n", s
     printf "    progress titles during the walk:        %8.0f ms\n", w - s
+    # Signed: a tree page can come up sooner than the start page, which
+    # is only a reference for the start-up.
     printf "    the rest (script into the page, run):   %8.0f ms\n", t - st - w
     printf "  title to painted:                         %8.0f ms\n\n", p - t }'
 done

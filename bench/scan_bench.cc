@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
   const double bare_memory = std::max(median(0, &Sample::peak_working_set),
                                       median(0, &Sample::peak_pagefile));
   std::printf(
-      "bare walk (FindFirstFileA): %.3f s, %.0f entries, peak working set "
+      "bare walk (FindFirstFileA): %.6f s, %.0f entries, peak working set "
       "+%.0f, peak pagefile +%.0f\n",
       bare, median(0, &Sample::output_bytes),
       median(0, &Sample::peak_working_set), median(0, &Sample::peak_pagefile));
@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
     // in the bare walk's figure too; the rest is the script's own.
     double own = std::max(0.0, memory - bare_memory);
     std::printf(
-        "%s: %.3f s (%.2fx the bare walk, goal <= %.2fx; fastest runs "
+        "%s: %.6f s (%.2fx the bare walk, goal <= %.2fx; fastest runs "
         "%.2fx)\n"
         "  script %.0f bytes; peak working set +%.0f, peak pagefile +%.0f; "
         "beyond the bare walk's peak %.0f = %.2fx the script (goal <= 3x)\n",
@@ -282,7 +282,7 @@ int main(int argc, char** argv) {
     }
     const double tree = median(2, &Sample::seconds);
     std::printf(
-        "tree script with progress titles: %.3f s (%.2fx the tree script, "
+        "tree script with progress titles: %.6f s (%.2fx the tree script, "
         "one run)\n",
         sample.seconds, tree > 0 ? sample.seconds / tree : 0.0);
   }
