@@ -109,14 +109,16 @@ count_colour() {
     -format '%[fx:round((1-mean)*w*h)]' info:
 }
 
-# One start; prints "<title ms> <painted ms> <ms between captures>", or a
-# reason on stderr and nothing on stdout.
+# One start; prints "<title ms> <painted ms> <ms between captures> <first
+# progress title ms> <last progress title ms>" (0 for no progress title), or
+# a reason on stderr and nothing on stdout.
 # $1: the title's beginning (plain text, not a pattern), $2: a colour that
 # shows the page is painted, $3: seconds allowed, then Kovrel's arguments.
 measure_start() {
   local prefix=$1 colour=$2 allowed=$3
   shift 3
   local t0 t_title= t_painted= window= line title count captures=0 t_first
+  local t_walk_first t_walk_last
   local deadline=$((SECONDS + allowed))
   t0=$(now_ms)
   "$runner" "$exe" --no-error-dialogs "$@" >/dev/null 2>&1 &
@@ -135,13 +137,22 @@ measure_start() {
   # Every title the window gets, as it gets it (the current one first).
   exec {spy}< <(exec xprop -spy -id "$window" -notype _NET_WM_NAME 2>/dev/null)
   spy_pid=$!
+  # A walk sets thousands of progress titles: each line is looked at with
+  # the shell's own means, or the reader would fall behind the titles and
+  # take the machine from Kovrel.
   title=
+  local name='_NET_WM_NAME = "' now
+  t_walk_first= t_walk_last=
   while [ $SECONDS -lt $deadline ]; do
     if IFS= read -r -t 1 -u "$spy" line; then
-      title=$(sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p' <<<"$line")
+      now=$(now_ms)
+      title=${line#"$name"}
       if [ "${title:0:${#prefix}}" = "$prefix" ]; then
-        t_title=$(($(now_ms) - t0))
+        t_title=$((now - t0))
         break
+      elif [ "${title:0:17}" = "Kovrel - Parsing " ]; then
+        [ -n "$t_walk_first" ] || t_walk_first=$((now - t0))
+        t_walk_last=$((now - t0))
       fi
     elif [ $? -le 128 ]; then
       break  # the window is gone
@@ -172,23 +183,28 @@ measure_start() {
     return 0
   fi
   stop_kovrel
-  echo "$t_title $t_painted $(((t0 + t_painted - t_first) / captures))"
+  echo "$t_title $t_painted $(((t0 + t_painted - t_first) / captures))" \
+    "${t_walk_first:-0} ${t_walk_last:-0}"
 }
 
-# Runs measure_start $runs times; sets the medians title_ms, painted_ms and
-# step_ms (time between captures), or fails the bench with $1 as the reason.
+# Runs measure_start $runs times; sets the medians title_ms, painted_ms,
+# step_ms (time between captures), walk_start_ms and walk_end_ms (first and
+# last progress title), or fails the bench with $1 as the reason.
 measure_runs() {
-  local what=$1 t p s
+  local what=$1 t p s w0 w1
   shift
-  local titles=() painted=() steps=()
+  local titles=() painted=() steps=() walk_start=() walk_end=()
   for _ in $(seq "$runs"); do
-    read -r t p s < <(measure_start "$@") ||
+    read -r t p s w0 w1 < <(measure_start "$@") ||
       { echo "$what" >&2; exit 1; }
     titles+=("$t") painted+=("$p") steps+=("$s")
+    walk_start+=("$w0") walk_end+=("$w1")
   done
   title_ms=$(printf '%s\n' "${titles[@]}" | median)
   painted_ms=$(printf '%s\n' "${painted[@]}" | median)
   step_ms=$(printf '%s\n' "${steps[@]}" | median)
+  walk_start_ms=$(printf '%s\n' "${walk_start[@]}" | median)
+  walk_end_ms=$(printf '%s\n' "${walk_end[@]}" | median)
 }
 
 printf 'runs: %s (medians), warm Wine server; load average: %s\n\n' "$runs" \
@@ -234,16 +250,19 @@ for folder in "$@"; do
   printf '  start to the tree painted:           %10s ms (captures every %s ms)\n' \
     "$painted_ms" "$step_ms"
   awk -v p="$painted_ms" -v t="$title_ms" -v s="$script_ms" -v w="$titled_ms" \
-      -v st="$start_title_ms" 'BEGIN {
+      -v w0="$walk_start_ms" -v w1="$walk_end_ms" 'BEGIN {
     b = s > 0 ? s : 0.1
     printf "  ratio title / tree script:           %10.2fx\n", t / b
     printf "  ratio painted / tree script:         %10.2fx (goal <= 2x)\n", p / b
-    printf "  where the time to the title goes:\n"
-    printf "    start-up to a page (start page title): %8.0f ms\n", st
-    printf "    tree script (walk and text):            %8.0f ms\n", s
-    printf "    progress titles during the walk:        %8.0f ms\n", w - s
-    # Signed: a tree page can come up sooner than the start page, which
-    # is only a reference for the start-up.
-    printf "    the rest (script into the page, run):   %8.0f ms\n", t - st - w
+    if (w0 > 0) {
+      # The progress titles mark the walk in Kovrel: the first comes when
+      # the page asks for its data, the last as the walk enters its last
+      # folder.
+      printf "  where the time goes (from the window titles):\n"
+      printf "    start to the first progress title:      %8.0f ms\n", w0
+      printf "    the walk, first to last progress title: %8.0f ms", w1 - w0
+      printf " (scan_bench: %.0f ms bare, %.0f ms with titles)\n", s, w
+      printf "    last progress title to the final title: %8.0f ms\n", t - w1
+    }
     printf "  title to painted:                         %8.0f ms\n\n", p - t }'
 done
