@@ -257,7 +257,9 @@ for folder in "$@"; do
     if (w0 > 0) {
       # The progress titles mark the walk in Kovrel: the first comes when
       # the page asks for its data, the last as the walk enters its last
-      # folder.
+      # folder. Thousands of titles can leave xprop behind the screen, so
+      # the last one may be seen late; the walk figure is then an upper
+      # bound and the part after it a lower one.
       printf "  where the time goes (from the window titles):\n"
       printf "    start to the first progress title:      %8.0f ms\n", w0
       printf "    the walk, first to last progress title: %8.0f ms", w1 - w0
