@@ -15,6 +15,7 @@
 #include "engine/display_hooks.h"
 #include "engine/drag_into_page.h"
 #include "engine/engine.h"
+#include "engine/external_protocol_win.h"
 #include "engine/file_dialog_win.h"
 #include "engine/find_in_page.h"
 #include "engine/image_download.h"
@@ -712,6 +713,8 @@ void BrowserImpl::OnEvent(const std::string& method,
     std::string url = StringField(params, "url");
     if (IsCustomStandardUrl(url))
       Navigate(url, StringField(params, "frameId"));
+    else if (IsExternalProtocolUrl(url))
+      HandleExternalProtocol(this, StringField(params, "frameId"), url);
   } else if (method == "Page.javascriptDialogOpening") {
     OnJavaScriptDialog(params);
   } else if (method == "Runtime.executionContextCreated") {

@@ -1,5 +1,6 @@
 #include "engine/request_interceptor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -8,11 +9,10 @@
 #include <thread>
 
 #include "devtools/base64.h"
-#include "engine/renderer_host.h"
-#include "renderer/page_script.h"
 #include "engine/browser_impl.h"
 #include "engine/engine.h"
 #include "engine/net_errors.h"
+#include "engine/renderer_host.h"
 #include "engine/ui_task.h"
 #include "engine/url_mapping.h"
 #include "include/base/cef_logging.h"
@@ -21,8 +21,11 @@
 #include "include/cef_request_context_handler.h"
 #include "include/cef_resource_request_handler.h"
 #include "include/cef_scheme.h"
+#include "renderer/page_script.h"
 #include "resources/request_impl.h"
 #include "resources/resource_handler_runner.h"
+#include "resources/response_filter_runner.h"
+#include "resources/response_impl.h"
 #include "resources/scheme_handler_registry.h"
 
 namespace engine {
@@ -70,6 +73,7 @@ struct Paused {
   CefRefPtr<BrowserImpl> browser;
   CefRefPtr<CefFrame> frame;
   std::string request_id;
+  std::string network_id;
   std::string engine_url;
   bool is_navigation = false;
   bool mapped = false;
@@ -86,47 +90,39 @@ void Fail(const std::shared_ptr<Paused>& p, cef_errorcode_t error) {
       {{"requestId", p->request_id}, {"errorReason", ErrorReasonFor(error)}});
 }
 
+// Requests sent on to the network whose response the application's
+// resource request handler may want to filter, by Fetch request id.
+std::map<std::string, std::shared_ptr<Paused>> g_awaiting_response;
+
 void ContinueUnchanged(const std::shared_ptr<Paused>& p) {
   Json params = {{"requestId", p->request_id}};
   std::string url = ToEngineUrl(p->request->GetURL().ToString());
   if (url != p->engine_url)
     params["url"] = url;
+  // Only requests with a resource request handler can have a response
+  // filter; every other response goes by without a stop.
+  if (p->resource_request_handler) {
+    params["interceptResponse"] = true;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_awaiting_response[p->request_id] = p;
+  }
   p->browser->Send("Fetch.continueRequest", params);
 }
 
-std::string ApplyFilter(CefRefPtr<CefResponseFilter> filter,
-                        const std::string& body,
-                        bool* ok) {
-  *ok = true;
-  if (!filter || !filter->InitFilter())
-    return body;
+// Replaces |body| by what |filter| makes of it; false when the filter
+// failed.
+bool FilterBody(CefRefPtr<CefResponseFilter> filter, std::string* body) {
   std::string out;
-  std::vector<char> buffer(64 * 1024);
-  size_t offset = 0;
-  // Input first, then calls without input until the filter says done.
-  for (int guard = 0; guard < 1000000; ++guard) {
-    bool has_input = offset < body.size();
-    size_t in_read = 0, out_written = 0;
-    void* input = has_input ? const_cast<char*>(body.data()) + offset : nullptr;
-    size_t input_size = has_input ? body.size() - offset : 0;
-    cef_response_filter_status_t status = filter->Filter(
-        input, input_size, in_read, buffer.data(), buffer.size(), out_written);
-    if (status == RESPONSE_FILTER_ERROR || in_read > input_size ||
-        out_written > buffer.size()) {
-      *ok = false;
-      return std::string();
-    }
-    out.append(buffer.data(), out_written);
-    offset += in_read;
-    if (!has_input && status == RESPONSE_FILTER_DONE)
-      return out;
-    if (has_input && in_read == 0 && out_written == 0 &&
-        status == RESPONSE_FILTER_DONE) {
-      return out;  // the filter wants no more input
-    }
+  switch (cef_resources::RunResponseFilter(filter, *body, &out)) {
+    case cef_resources::FilterResult::kFiltered:
+      body->swap(out);
+      return true;
+    case cef_resources::FilterResult::kDeclined:
+      return true;
+    case cef_resources::FilterResult::kFailed:
+      break;
   }
-  *ok = false;
-  return std::string();
+  return false;
 }
 
 // On a resource thread: runs the handler and hands the answer to the page.
@@ -181,9 +177,7 @@ void RunHandler(std::shared_ptr<Paused> p,
     CefRefPtr<CefResponseFilter> filter =
         p->resource_request_handler->GetResourceResponseFilter(
             p->browser.get(), p->frame, p->request.get(), outcome.response);
-    bool ok = true;
-    body = ApplyFilter(filter, body, &ok);
-    if (!ok) {
+    if (filter && !FilterBody(filter, &body)) {
       Fail(p, ERR_FAILED);
       return;
     }
@@ -303,19 +297,167 @@ void AskResourceHandlers(std::shared_ptr<Paused> p) {
   ChooseHandler(p);
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text)
+    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void ContinueResponse(CefRefPtr<BrowserImpl> browser,
+                      const std::string& request_id) {
+  browser->Send("Fetch.continueRequest", {{"requestId", request_id}});
+}
+
+// The response as the application sees it, from the browser's report.
+CefRefPtr<CefResponse> ResponseFromNetwork(const std::string& url,
+                                           int status,
+                                           const std::string& status_text,
+                                           const Json& headers) {
+  CefRefPtr<CefResponseImpl> response = new CefResponseImpl();
+  response->SetURL(url);
+  response->SetStatus(status);
+  response->SetStatusText(status_text);
+  CefResponse::HeaderMap map;
+  std::string content_type;
+  for (const Json& header : headers) {
+    const std::string name = StringField(header, "name");
+    const std::string value = StringField(header, "value");
+    map.insert(std::make_pair(CefString(name), CefString(value)));
+    if (Lower(name) == "content-type")
+      content_type = value;
+  }
+  response->SetHeaderMap(map);
+  const size_t semicolon = content_type.find(';');
+  std::string mime = Lower(content_type.substr(0, semicolon));
+  mime.erase(0, mime.find_first_not_of(" \t"));
+  mime.erase(mime.find_last_not_of(" \t") + 1);
+  response->SetMimeType(mime);
+  const size_t charset = Lower(content_type).find("charset=");
+  if (charset != std::string::npos) {
+    std::string value = content_type.substr(charset + 8);
+    value = value.substr(0, value.find(';'));
+    value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+    response->SetCharset(value);
+  }
+  response->SetReadOnly(true);
+  return response;
+}
+
+// On a resource thread: the network's body through |filter|, to the page.
+void FulfillFiltered(std::shared_ptr<Paused> p,
+                     CefRefPtr<CefResponseFilter> filter,
+                     int status,
+                     std::string status_text,
+                     Json headers,
+                     std::string body) {
+  if (!FilterBody(filter, &body)) {
+    Fail(p, ERR_FAILED);
+    return;
+  }
+  // The browser hands over the body decoded and whole; its length and
+  // encoding are no longer those the server announced.
+  Json kept = Json::array();
+  for (const Json& header : headers) {
+    const std::string name = Lower(StringField(header, "name"));
+    if (name != "content-length" && name != "content-encoding" &&
+        name != "transfer-encoding") {
+      kept.push_back(header);
+    }
+  }
+  Json params = {{"requestId", p->request_id},
+                 {"responseCode", status},
+                 {"responseHeaders", kept},
+                 {"body", devtools::Base64Encode(body)}};
+  if (!status_text.empty())
+    params["responsePhrase"] = status_text;
+  p->browser->Send("Fetch.fulfillRequest", params);
+}
+
+// On the IO thread: asks for a filter and, if there is one, for the body.
+void FilterNetworkResponse(std::shared_ptr<Paused> p,
+                           int status,
+                           std::string status_text,
+                           Json headers) {
+  CefRefPtr<CefResponse> response = ResponseFromNetwork(
+      p->request->GetURL().ToString(), status, status_text, headers);
+  CefRefPtr<CefResponseFilter> filter =
+      p->resource_request_handler->GetResourceResponseFilter(
+          p->browser.get(), p->frame, p->request.get(), response);
+  if (!filter) {
+    ContinueResponse(p->browser, p->request_id);
+    return;
+  }
+  p->browser->Send("Fetch.getResponseBody", {{"requestId", p->request_id}},
+                   [p, filter, status, status_text,
+                    headers](const devtools::CommandResult& result) {
+                     std::string body;
+                     const std::string raw = StringField(result.result, "body");
+                     bool decoded = result.ok;
+                     if (decoded && result.result.value("base64Encoded", false))
+                       decoded = devtools::Base64Decode(raw, &body);
+                     else
+                       body = raw;
+                     if (!decoded) {
+                       Fail(p, ERR_FAILED);
+                       return;
+                     }
+                     std::thread(FulfillFiltered, p, filter, status,
+                                 status_text, headers, std::move(body))
+                         .detach();
+                   });
+}
+
+// A Fetch.requestPaused event at the response stage.
+void OnResponsePaused(CefRefPtr<BrowserImpl> browser, const Json& params) {
+  const std::string request_id = StringField(params, "requestId");
+  const std::string network_id = StringField(params, "networkId");
+  std::shared_ptr<Paused> p;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_awaiting_response.find(request_id);
+    if (it == g_awaiting_response.end() && !network_id.empty()) {
+      it = std::find_if(
+          g_awaiting_response.begin(), g_awaiting_response.end(),
+          [&](const std::pair<const std::string, std::shared_ptr<Paused>>&
+                  entry) { return entry.second->network_id == network_id; });
+    }
+    if (it != g_awaiting_response.end()) {
+      p = it->second;
+      g_awaiting_response.erase(it);
+    }
+  }
+  const int status = params.value("responseStatusCode", 0);
+  const Json headers = params.value("responseHeaders", Json::array());
+  bool redirect = false;
+  for (const Json& header : headers)
+    redirect = redirect || Lower(StringField(header, "name")) == "location";
+  // Failed requests and redirects have no body to filter.
+  if (!p || params.contains("responseErrorReason") ||
+      (redirect && status >= 300 && status < 400)) {
+    ContinueResponse(browser, request_id);
+    return;
+  }
+  p->request_id = request_id;
+  const std::string status_text = StringField(params, "responseStatusText");
+  PostTo(TID_IO, [p, status, status_text, headers] {
+    FilterNetworkResponse(p, status, status_text, headers);
+  });
+}
+
 }  // namespace
 
 Json RequestInterceptor::FetchPatterns() {
+  // Every request stops once before it is sent: the application's resource
+  // request handler may answer any URL (hosts such as http://tests/ exist
+  // only there), and the custom schemes' requests must be answered here.
+  // Responses stop only for requests that asked to (see ContinueUnchanged).
+  // The pages' native calls keep a pattern of their own so that they stay
+  // intercepted whatever becomes of the general one.
   return {
-      {"patterns", Json::array({{{"urlPattern", std::string("http://*") +
-                                                    kMappedHostSuffix + "/*"},
-                                 {"requestStage", "Request"}},
-                                {{"urlPattern",
-                                  std::string("*") + renderer::kNativePath},
-                                 {"requestStage", "Request"}},
-                                {{"urlPattern", "*"},
-                                 {"resourceType", "Document"},
-                                 {"requestStage", "Request"}}})},
+      {"patterns",
+       Json::array({{{"urlPattern", std::string("*") + renderer::kNativePath},
+                     {"requestStage", "Request"}},
+                    {{"urlPattern", "*"}, {"requestStage", "Request"}}})},
       // Credentials come from the application's request handler.
       {"handleAuthRequests", true}};
 }
@@ -329,19 +471,33 @@ void RequestInterceptor::NoteBrowserNavigation(BrowserImpl* browser,
 void RequestInterceptor::ForgetBrowser(BrowserImpl* browser) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_browser_navigations.erase(browser);
+  for (auto it = g_awaiting_response.begin();
+       it != g_awaiting_response.end();) {
+    if (it->second->browser.get() == browser)
+      it = g_awaiting_response.erase(it);
+    else
+      ++it;
+  }
 }
 
 void RequestInterceptor::OnRequestPaused(BrowserImpl* browser,
                                          const Json& params) {
+  // The pages' native calls go to the renderer host before anything else.
   const Json& paused_request = params.value("request", Json::object());
   if (RendererHost::IsNativeCall(StringField(paused_request, "url"))) {
     if (std::shared_ptr<RendererHost> host = browser->renderer_)
       host->OnNativeCall(params);
     return;
   }
+  if (params.contains("responseStatusCode") ||
+      params.contains("responseErrorReason")) {
+    OnResponsePaused(browser, params);
+    return;
+  }
   auto p = std::make_shared<Paused>();
   p->browser = browser;
   p->request_id = StringField(params, "requestId");
+  p->network_id = StringField(params, "networkId");
   const Json request = params.value("request", Json::object());
   p->engine_url =
       StringField(request, "url") + StringField(request, "urlFragment");
