@@ -18,11 +18,13 @@
 #include "include/cef_x509_certificate.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "include/wrapper/cef_helpers.h"
+#include "include/wrapper/cef_resource_manager.h"
 #include "tests/kovrel/browser/client_handler_pages.h"
 #include "tests/kovrel/browser/client_switches.h"
 #include "tests/kovrel/browser/main_context.h"
 #include "tests/kovrel/browser/main_message_loop.h"
 #include "tests/kovrel/browser/root_window_manager.h"
+#include "tests/shared/browser/extension_util.h"
 
 namespace client {
 
@@ -91,6 +93,8 @@ ClientHandler::ClientHandler(Delegate* delegate,
       command_line_(command_line),
       delegate_(delegate) {
   DCHECK(command_line_);
+  resource_manager_ = new CefResourceManager();
+  test_runner::SetupTestResources(resource_manager_, &string_resource_map_);
   mouse_cursor_change_disabled_ =
       command_line_->HasSwitch(switches::kMouseCursorChangeDisabled);
   offline_ = command_line_->HasSwitch(switches::kOffline);
@@ -321,10 +325,15 @@ void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
   if (offline_)
     SetOfflineState(browser, true);
 
-  if (browser->GetHost()->GetExtension()) {
+  CefRefPtr<CefExtension> extension = browser->GetHost()->GetExtension();
+  if (extension) {
     // Extension popups size themselves to their content, within reason.
     browser->GetHost()->SetAutoResizeEnabled(true, CefSize(20, 20),
                                              CefSize(1000, 1000));
+    if (extension_util::IsBuiltInExtension(extension->GetPath().ToString())) {
+      extension_util::AddBuiltInExtensionResources(extension,
+                                                   resource_manager_);
+    }
   }
 
   NotifyBrowserCreated(browser);
@@ -529,6 +538,22 @@ void ClientHandler::OnDocumentAvailableInMainFrame(
   // Emulation is per document, so every new document gets it again.
   if (offline_)
     SetOfflineState(browser, true);
+}
+
+cef_return_value_t ClientHandler::OnBeforeResourceLoad(
+    CefRefPtr<CefBrowser> browser,
+    CefRefPtr<CefFrame> frame,
+    CefRefPtr<CefRequest> request,
+    CefRefPtr<CefRequestCallback> callback) {
+  return resource_manager_->OnBeforeResourceLoad(browser, frame, request,
+                                                 callback);
+}
+
+CefRefPtr<CefResourceHandler> ClientHandler::GetResourceHandler(
+    CefRefPtr<CefBrowser> browser,
+    CefRefPtr<CefFrame> frame,
+    CefRefPtr<CefRequest> request) {
+  return resource_manager_->GetResourceHandler(browser, frame, request);
 }
 
 CefRefPtr<CefResponseFilter> ClientHandler::GetResourceResponseFilter(

@@ -11,6 +11,7 @@
 #include "tests/kovrel/browser/test_runner.h"
 
 class CefImage;
+class CefResourceManager;
 
 namespace client {
 
@@ -223,6 +224,15 @@ class ClientHandler : public CefClient,
   void OnDocumentAvailableInMainFrame(CefRefPtr<CefBrowser> browser) override;
 
   // CefResourceRequestHandler methods.
+  cef_return_value_t OnBeforeResourceLoad(
+      CefRefPtr<CefBrowser> browser,
+      CefRefPtr<CefFrame> frame,
+      CefRefPtr<CefRequest> request,
+      CefRefPtr<CefRequestCallback> callback) override;
+  CefRefPtr<CefResourceHandler> GetResourceHandler(
+      CefRefPtr<CefBrowser> browser,
+      CefRefPtr<CefFrame> frame,
+      CefRefPtr<CefRequest> request) override;
   CefRefPtr<CefResponseFilter> GetResourceResponseFilter(
       CefRefPtr<CefBrowser> browser,
       CefRefPtr<CefFrame> frame,
@@ -267,6 +277,9 @@ class ClientHandler : public CefClient,
   int browser_count() const { return browser_count_; }
   bool has_message_router() const { return message_router_.get() != nullptr; }
   bool focus_on_editable_field() const { return focus_on_editable_field_; }
+  CefRefPtr<CefResourceManager> resource_manager() const {
+    return resource_manager_;
+  }
 
  protected:
   ~ClientHandler() override;
@@ -307,6 +320,7 @@ class ClientHandler : public CefClient,
   bool auth_configured_ = false;
 
   CefRefPtr<CefMessageRouterBrowserSide> message_router_;
+  CefRefPtr<CefResourceManager> resource_manager_;
   test_runner::StringResourceMap string_resource_map_;
 
   Delegate* delegate_;

@@ -10,10 +10,14 @@
 #include "include/base/cef_logging.h"
 #include "include/cef_browser.h"
 #include "include/cef_command_line.h"
+#include "include/cef_parser.h"
 #include "include/cef_pdf_print_callback.h"
+#include "include/cef_stream.h"
 #include "include/cef_trace.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "include/wrapper/cef_helpers.h"
+#include "include/wrapper/cef_resource_manager.h"
+#include "include/wrapper/cef_stream_resource_handler.h"
 #include "tests/kovrel/browser/client_handler.h"
 #include "tests/kovrel/browser/client_switches.h"
 #include "tests/kovrel/browser/folder_analysis_handler.h"
@@ -295,6 +299,58 @@ void ShowPluginInfo(CefRefPtr<CefBrowser> browser) {
   ShowAlert(browser, "Plug-in information is not available.");
 }
 
+class RequestDumpProvider : public CefResourceManager::Provider {
+ public:
+  explicit RequestDumpProvider(const std::string& url) : url_(url) {}
+
+  bool OnRequest(scoped_refptr<CefResourceManager::Request> request) override {
+    CEF_REQUIRE_IO_THREAD();
+    if (request->url() != url_)
+      return false;
+    CefResponse::HeaderMap response_headers;
+    CefRefPtr<CefStreamReader> stream =
+        RequestDumpPage(request->request(), response_headers);
+    request->Continue(new CefStreamResourceHandler(200, "OK", "text/html",
+                                                   response_headers, stream));
+    return true;
+  }
+
+ private:
+  const std::string url_;
+  DISALLOW_COPY_AND_ASSIGN(RequestDumpProvider);
+};
+
+class StringPageProvider : public CefResourceManager::Provider {
+ public:
+  StringPageProvider(const std::set<std::string>& pages,
+                     StringResourceMap* string_resource_map)
+      : pages_(pages), string_resource_map_(string_resource_map) {}
+
+  bool OnRequest(scoped_refptr<CefResourceManager::Request> request) override {
+    CEF_REQUIRE_IO_THREAD();
+    const std::string& url = request->url();
+    if (!StartsWith(url, kTestOrigin))
+      return false;
+    const std::string page_name = url.substr(sizeof(kTestOrigin) - 1);
+    if (pages_.find(page_name) == pages_.end())
+      return false;
+
+    auto it = string_resource_map_->find(page_name);
+    const std::string text =
+        it != string_resource_map_->end() ? it->second : kNoDataPage;
+    request->Continue(new CefStreamResourceHandler(
+        200, "OK", "text/html", CefResponse::HeaderMap(),
+        CefStreamReader::CreateForData(const_cast<char*>(text.data()),
+                                       text.size())));
+    return true;
+  }
+
+ private:
+  const std::set<std::string> pages_;
+  StringResourceMap* string_resource_map_;
+  DISALLOW_COPY_AND_ASSIGN(StringPageProvider);
+};
+
 }  // namespace
 
 void RunCommand(CefRefPtr<CefBrowser> browser, int id) {
@@ -390,11 +446,56 @@ void ShowStringPage(CefRefPtr<CefBrowser> browser,
   browser->GetMainFrame()->LoadURL(kTestOrigin + page_name);
 }
 
+void SetupTestResources(CefRefPtr<CefResourceManager> resource_manager,
+                        StringResourceMap* string_resource_map) {
+  if (!CefCurrentlyOn(TID_IO)) {
+    CefPostTask(TID_IO, base::Bind(&SetupTestResources, resource_manager,
+                                   string_resource_map));
+    return;
+  }
+  resource_manager->SetUrlFilter(base::Bind(&AddHtmlExtension));
+  resource_manager->AddProvider(
+      new RequestDumpProvider(std::string(kTestOrigin) + kRequestDumpPage), 0,
+      std::string());
+  std::set<std::string> pages = {kGetSourcePage, kGetTextPage, kPluginInfoPage};
+  resource_manager->AddProvider(
+      new StringPageProvider(pages, string_resource_map), 0, std::string());
+  // The application carries no pages of its own for the test origin, so
+  // the resource-table provider would never answer and is left out.
+}
+
 void CreateQueryHandlers(MessageHandlerSet& handlers) {
   handlers.emplace_back(new PromptQueryHandler());
   MainContext* context = MainContext::Get();
   handlers.emplace_back(
       new FolderAnalysisHandler(context && context->UseViews()));
+}
+
+CefRefPtr<CefStreamReader> RequestDumpPage(
+    CefRefPtr<CefRequest> request,
+    CefResponse::HeaderMap& response_headers) {
+  CefRequest::HeaderMap request_headers;
+  request->GetHeaderMap(request_headers);
+  std::string origin;
+  for (const auto& header : request_headers) {
+    std::string name = header.first.ToString();
+    for (char& c : name)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "origin") {
+      origin = header.second.ToString();
+      break;
+    }
+  }
+  if (IsTestOrigin(origin)) {
+    response_headers.insert(
+        std::make_pair("Access-Control-Allow-Origin", origin));
+    response_headers.insert(
+        std::make_pair("Access-Control-Allow-Headers", "My-Custom-Header"));
+  }
+  const std::string page = "<html><body bgcolor=\"white\"><pre>" +
+                           DescribeRequest(request) + "</pre></body></html>";
+  return CefStreamReader::CreateForData(const_cast<char*>(page.data()),
+                                        page.size());
 }
 
 CefRefPtr<CefResponseFilter> GetResponseFilter(
