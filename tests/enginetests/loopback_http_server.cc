@@ -42,10 +42,22 @@ void LoopbackHttpServer::Stop() {
   if (listener_ == INVALID_SOCKET)
     return;
   stopping_ = true;
-  closesocket(listener_);
-  listener_ = INVALID_SOCKET;
+  // Closing the listener does not always wake an accept() waiting on it
+  // under Wine; a connection of our own does, everywhere.
+  SOCKET wake = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (wake != INVALID_SOCKET) {
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<u_short>(port_));
+    connect(wake, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  }
   if (thread_.joinable())
     thread_.join();
+  if (wake != INVALID_SOCKET)
+    closesocket(wake);
+  closesocket(listener_);
+  listener_ = INVALID_SOCKET;
   // Idle connections would otherwise keep their workers waiting.
   for (SOCKET client : clients_)
     shutdown(client, SD_BOTH);
@@ -72,6 +84,10 @@ void LoopbackHttpServer::Serve() {
     SOCKET client = accept(listener_, nullptr, nullptr);
     if (client == INVALID_SOCKET)
       break;
+    if (stopping_) {
+      closesocket(client);
+      break;
+    }
     // Browsers open spare connections they may never use; each gets a
     // thread so that one idle socket cannot hold up the rest.
     std::lock_guard<std::mutex> lock(mutex_);

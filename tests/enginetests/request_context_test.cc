@@ -57,6 +57,20 @@ int BrowserContextCount() {
       r.result.value("browserContextIds", devtools::Json::array()).size());
 }
 
+// The count once contexts that earlier tests let go have gone: a context
+// is disposed only after the browser has finished creating it.
+int SettledBrowserContextCount() {
+  int count = BrowserContextCount();
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int now = BrowserContextCount();
+    if (now == count)
+      break;
+    count = now;
+  }
+  return count;
+}
+
 class InitializedRecorder : public CefRequestContextHandler {
  public:
   void OnRequestContextInitialized(
@@ -337,8 +351,13 @@ class ContextAnswerHandler : public CefRequestContextHandler,
       bool is_download,
       const CefString& request_initiator,
       bool& disable_default_handling) override {
+    const std::string url = request->GetURL().ToString();
+    // The browser asks for each site's icon on its own; only the pages'
+    // requests count here.
+    if (url.find("/favicon.ico") != std::string::npos)
+      return this;
     std::lock_guard<std::mutex> lock(mutex_);
-    asked_.push_back(request->GetURL().ToString());
+    asked_.push_back(url);
     if (!CefCurrentlyOn(TID_IO))
       off_io_thread_ = true;
     if (!is_navigation)
@@ -407,7 +426,7 @@ TEST_F(RequestContextTest, ContextHandlerAnswersRequestsOfItsBrowsers) {
   EXPECT_EQ("context answer", Evaluate(answered, "document.body.textContent"));
   EXPECT_EQ("<no request>", CookieHeaderSentFor("/answered-by-context"));
   std::vector<std::string> asked = handler->asked();
-  ASSERT_EQ(1u, asked.size());
+  ASSERT_EQ(1u, asked.size()) << testing::PrintToString(asked);
   EXPECT_EQ(server_->Url("/answered-by-context"), asked[0]);
   EXPECT_FALSE(handler->off_io_thread());
   EXPECT_FALSE(handler->saw_non_navigation());
@@ -416,7 +435,8 @@ TEST_F(RequestContextTest, ContextHandlerAnswersRequestsOfItsBrowsers) {
   CefRefPtr<CefBrowser> passed = Open(context, "/passed-on");
   ASSERT_TRUE(passed);
   EXPECT_EQ("server answer", Evaluate(passed, "document.body.textContent"));
-  EXPECT_EQ(2u, handler->asked().size());
+  EXPECT_EQ(2u, handler->asked().size())
+      << testing::PrintToString(handler->asked());
 
   // Browsers of other contexts never reach it.
   CefRefPtr<CefBrowser> elsewhere = Open(nullptr, "/answered-by-context");
@@ -428,7 +448,8 @@ TEST_F(RequestContextTest, ContextHandlerAnswersRequestsOfItsBrowsers) {
   ASSERT_TRUE(client_first);
   EXPECT_EQ("server answer",
             Evaluate(client_first, "document.body.textContent"));
-  EXPECT_EQ(2u, handler->asked().size());
+  EXPECT_EQ(2u, handler->asked().size())
+      << testing::PrintToString(handler->asked());
 }
 
 // Takes every popup into a browser of |popup_client_|.
@@ -531,7 +552,7 @@ TEST_F(RequestContextTest, ExtensionLoadingFailsHonestly) {
 }
 
 TEST_F(RequestContextTest, StorageGoesWithTheLastContextAndBrowserUsingIt) {
-  const int before = BrowserContextCount();
+  const int before = SettledBrowserContextCount();
   ASSERT_GE(before, 0);
   CefRefPtr<InitializedRecorder> handler = new InitializedRecorder();
   CefRefPtr<CefRequestContext> context = CefRequestContext::CreateContext(

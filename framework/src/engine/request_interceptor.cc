@@ -102,9 +102,14 @@ void ContinueUnchanged(const std::shared_ptr<Paused>& p) {
   // Only requests with a resource request handler can have a response
   // filter; every other response goes by without a stop.
   if (p->resource_request_handler) {
-    params["interceptResponse"] = true;
+    // A browser that closed meanwhile has been forgotten already (closed()
+    // turns true before ForgetBrowser takes the lock); an entry kept now
+    // would hold it, and its request context, for good.
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_awaiting_response[p->request_id] = p;
+    if (!p->browser->closed()) {
+      params["interceptResponse"] = true;
+      g_awaiting_response[p->request_id] = p;
+    }
   }
   p->browser->Send("Fetch.continueRequest", params);
 }
