@@ -57,20 +57,6 @@ int BrowserContextCount() {
       r.result.value("browserContextIds", devtools::Json::array()).size());
 }
 
-// The count once contexts that earlier tests let go have gone: a context
-// is disposed only after the browser has finished creating it.
-int SettledBrowserContextCount() {
-  int count = BrowserContextCount();
-  for (int i = 0; i < 20; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const int now = BrowserContextCount();
-    if (now == count)
-      break;
-    count = now;
-  }
-  return count;
-}
-
 class InitializedRecorder : public CefRequestContextHandler {
  public:
   void OnRequestContextInitialized(
@@ -121,12 +107,19 @@ class RequestContextTest : public ::testing::Test {
       return response;
     });
     ASSERT_TRUE(server_->Start());
+    contexts_at_start_ = BrowserContextCount();
   }
   void TearDown() override {
     for (CefRefPtr<RecordingClient>& client : clients_)
       CloseTestBrowser(client);
     clients_.clear();
     server_->Stop();
+    // Storages go a moment after their last user; the next test counts
+    // them and must find the browser as this one found it.
+    for (int i = 0; i < 100 && BrowserContextCount() > contexts_at_start_;
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
 
   CefRefPtr<CefBrowser> Open(CefRefPtr<CefRequestContext> context,
@@ -160,6 +153,7 @@ class RequestContextTest : public ::testing::Test {
 
   std::unique_ptr<LoopbackHttpServer> server_;
   std::vector<CefRefPtr<RecordingClient>> clients_;
+  int contexts_at_start_ = 0;
 };
 
 TEST_F(RequestContextTest, CookiesStayInTheStorageTheirContextNames) {
@@ -552,7 +546,7 @@ TEST_F(RequestContextTest, ExtensionLoadingFailsHonestly) {
 }
 
 TEST_F(RequestContextTest, StorageGoesWithTheLastContextAndBrowserUsingIt) {
-  const int before = SettledBrowserContextCount();
+  const int before = BrowserContextCount();
   ASSERT_GE(before, 0);
   CefRefPtr<InitializedRecorder> handler = new InitializedRecorder();
   CefRefPtr<CefRequestContext> context = CefRequestContext::CreateContext(

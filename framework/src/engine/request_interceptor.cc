@@ -92,7 +92,9 @@ void Fail(const std::shared_ptr<Paused>& p, cef_errorcode_t error) {
 
 // Requests sent on to the network whose response the application's
 // resource request handler may want to filter, by Fetch request id.
-std::map<std::string, std::shared_ptr<Paused>> g_awaiting_response;
+// Keyed by browser too: request ids need not be unique across pages.
+std::map<std::pair<BrowserImpl*, std::string>, std::shared_ptr<Paused>>
+    g_awaiting_response;
 
 void ContinueUnchanged(const std::shared_ptr<Paused>& p) {
   Json params = {{"requestId", p->request_id}};
@@ -108,7 +110,7 @@ void ContinueUnchanged(const std::shared_ptr<Paused>& p) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!p->browser->closed()) {
       params["interceptResponse"] = true;
-      g_awaiting_response[p->request_id] = p;
+      g_awaiting_response[{p->browser.get(), p->request_id}] = p;
     }
   }
   p->browser->Send("Fetch.continueRequest", params);
@@ -419,12 +421,14 @@ void OnResponsePaused(CefRefPtr<BrowserImpl> browser, const Json& params) {
   std::shared_ptr<Paused> p;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    auto it = g_awaiting_response.find(request_id);
+    auto it = g_awaiting_response.find({browser.get(), request_id});
     if (it == g_awaiting_response.end() && !network_id.empty()) {
       it = std::find_if(
           g_awaiting_response.begin(), g_awaiting_response.end(),
-          [&](const std::pair<const std::string, std::shared_ptr<Paused>>&
-                  entry) { return entry.second->network_id == network_id; });
+          [&](const decltype(g_awaiting_response)::value_type& entry) {
+            return entry.first.first == browser.get() &&
+                   entry.second->network_id == network_id;
+          });
     }
     if (it != g_awaiting_response.end()) {
       p = it->second;
