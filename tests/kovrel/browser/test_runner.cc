@@ -492,8 +492,14 @@ CefRefPtr<CefStreamReader> RequestDumpPage(
     response_headers.insert(
         std::make_pair("Access-Control-Allow-Headers", "My-Custom-Header"));
   }
-  const std::string page = "<html><body bgcolor=\"white\"><pre>" +
-                           DescribeRequest(request) + "</pre></body></html>";
+  // What the request carries is shown as text: a posted form must not put
+  // markup or script into a page of the test origin.
+  std::string text = DescribeRequest(request);
+  text = ReplaceAll(text, "&", "&amp;");
+  text = ReplaceAll(text, "<", "&lt;");
+  text = ReplaceAll(text, ">", "&gt;");
+  const std::string page =
+      "<html><body bgcolor=\"white\"><pre>" + text + "</pre></body></html>";
   return CefStreamReader::CreateForData(const_cast<char*>(page.data()),
                                         page.size());
 }

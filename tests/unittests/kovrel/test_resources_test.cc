@@ -164,10 +164,28 @@ TEST_F(TestResourcesTest, RequestDumpShowsPostDataAndAllowsOnlyTestOrigins) {
   EXPECT_NE(std::string::npos,
             served.body.find("\n\tX-My-Header: My Header Value"));
   EXPECT_NE(std::string::npos,
-            served.body.find("\nPost Data:\n\tBytes: arg1=val1&arg2=val2"));
+            served.body.find("\nPost Data:\n\tBytes: arg1=val1&amp;arg2=val2"));
   auto allow = served.headers.find("Access-Control-Allow-Origin");
   ASSERT_NE(served.headers.end(), allow);
   EXPECT_EQ("http://tests", allow->second.ToString());
+
+  // Whatever the request carries is shown as text, never as markup.
+  request = new CefRequestImpl();
+  post = CefPostData::Create();
+  element = CefPostDataElement::Create();
+  const std::string markup = "<script>alert('x')</script>&amp;";
+  element->SetToBytes(markup.size(), markup.data());
+  post->AddElement(element);
+  request->Set("http://tests/request?<b>", "POST", post, {});
+  served = Load(request);
+  ASSERT_TRUE(served.answered);
+  EXPECT_EQ(std::string::npos, served.body.find("<script>"));
+  EXPECT_EQ(std::string::npos, served.body.find("<b>"));
+  EXPECT_NE(
+      std::string::npos,
+      served.body.find("&lt;script&gt;alert('x')&lt;/script&gt;&amp;amp;"));
+  EXPECT_NE(std::string::npos,
+            served.body.find("URL: http://tests/request?&lt;b&gt;"));
 
   request = new CefRequestImpl();
   request->Set("http://tests/request", "GET", nullptr,
