@@ -91,44 +91,6 @@ double ReferenceStartMs() {
   return ms;
 }
 
-HWND CreateParentOnUi() {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"EngineBenchParent";
-  RegisterClassW(&wc);
-  return CreateWindowExW(0, L"EngineBenchParent", L"Engine bench",
-                         WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0,
-                         0, 820, 640, nullptr, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
-}
-
-class Task : public CefTask {
- public:
-  explicit Task(std::function<void()> f) : f_(std::move(f)) {}
-  void Execute() override { f_(); }
-
- private:
-  std::function<void()> f_;
-  IMPLEMENT_REFCOUNTING(Task);
-};
-
-// On the framework's UI thread, where the browser's window lives too.
-HWND CreateParent() {
-  auto done = std::make_shared<std::promise<HWND>>();
-  CefPostTask(TID_UI,
-              new Task([done] { done->set_value(CreateParentOnUi()); }));
-  return done->get_future().get();
-}
-
-void DestroyParent(HWND parent) {
-  auto done = std::make_shared<std::promise<bool>>();
-  CefPostTask(TID_UI, new Task([done, parent] {
-                done->set_value(DestroyWindow(parent) != 0);
-              }));
-  done->get_future().get();
-}
-
 int PaintedFrames(CefRefPtr<CefBrowser> browser) {
   engine::Engine* engine = engine::Engine::Get();
   CefRefPtr<engine::BrowserImpl> impl =
@@ -182,7 +144,7 @@ int main() {
     fprintf(stderr, "the framework did not start\n");
     return 1;
   }
-  HWND parent = CreateParent();
+  HWND parent = enginetest::CreateParentWindow(820, 640);
   CefRefPtr<BenchClient> client = new BenchClient();
   CefWindowInfo info;
   RECT rect = {0, 0, 800, 600};
@@ -231,7 +193,7 @@ int main() {
                (Ms(Clock::now() - fps_start) / 1000.0);
 
   enginetest::CloseTestBrowser(client.get());
-  DestroyParent(parent);
+  enginetest::OnUi<bool>([parent] { return DestroyWindow(parent) != 0; });
   enginetest::StopFramework();
 
   double reference_ms = ReferenceStartMs();

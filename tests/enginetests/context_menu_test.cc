@@ -19,23 +19,6 @@
 namespace enginetest {
 namespace {
 
-class Task : public CefTask {
- public:
-  explicit Task(std::function<void()> f) : f_(std::move(f)) {}
-  void Execute() override { f_(); }
-
- private:
-  std::function<void()> f_;
-  IMPLEMENT_REFCOUNTING(Task);
-};
-
-template <class T>
-T OnUi(std::function<T()> f) {
-  auto promise = std::make_shared<std::promise<T>>();
-  CefPostTask(TID_UI, new Task([promise, f] { promise->set_value(f()); }));
-  return promise->get_future().get();
-}
-
 class MenuClient : public RecordingClient, public CefContextMenuHandler {
  public:
   CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override {
@@ -122,17 +105,7 @@ class ContextMenuTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(EnsureFrameworkRunning());
     SetTestPage("/menu.html", "text/html", kPage);
-    parent_ = OnUi<HWND>([] {
-      WNDCLASSW wc = {};
-      wc.lpfnWndProc = DefWindowProcW;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.lpszClassName = L"EngineTestMenuParent";
-      RegisterClassW(&wc);
-      return CreateWindowExW(0, L"EngineTestMenuParent", L"Menu test",
-                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE,
-                             0, 0, 500, 400, nullptr, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-    });
+    parent_ = CreateParentWindow(500, 400);
     ASSERT_TRUE(parent_);
     client_ = new MenuClient();
   }

@@ -327,4 +327,41 @@ std::string Evaluate(CefRefPtr<CefBrowser> browser,
   return value.substr(0, value.rfind(" @"));
 }
 
+namespace {
+
+class FunctionTask : public CefTask {
+ public:
+  explicit FunctionTask(std::function<void()> f) : f_(std::move(f)) {}
+  void Execute() override { f_(); }
+
+ private:
+  std::function<void()> f_;
+  IMPLEMENT_REFCOUNTING(FunctionTask);
+};
+
+}  // namespace
+
+void RunOnUi(std::function<void()> f) {
+  auto done = std::make_shared<std::promise<void>>();
+  CefPostTask(TID_UI, new FunctionTask([done, f] {
+                f();
+                done->set_value();
+              }));
+  done->get_future().get();
+}
+
+HWND CreateParentWindow(int width, int height) {
+  return OnUi<HWND>([width, height] {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"EngineTestParent";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, L"EngineTestParent", L"Engine test",
+                           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE,
+                           0, 0, width, height, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  });
+}
+
 }  // namespace enginetest

@@ -9,7 +9,9 @@
 
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -152,6 +154,21 @@ void CloseTestBrowser(CefRefPtr<RecordingClient> client);
 
 // Runs |expression| in the main frame and returns its string value
 // (through GetText/GetSource style visitors would be slower).
+// Runs |f| on the framework's UI thread, where windows of browsers live,
+// and waits for it.
+void RunOnUi(std::function<void()> f);
+
+template <class T>
+T OnUi(std::function<T()> f) {
+  auto promise = std::make_shared<std::promise<T>>();
+  RunOnUi([promise, f] { promise->set_value(f()); });
+  return promise->get_future().get();
+}
+
+// A visible top-level window made on the UI thread, to parent windowed
+// browsers.
+HWND CreateParentWindow(int width = 700, int height = 500);
+
 std::string Evaluate(CefRefPtr<CefBrowser> browser,
                      const std::string& expression);
 

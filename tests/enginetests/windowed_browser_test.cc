@@ -14,38 +14,6 @@
 namespace enginetest {
 namespace {
 
-class Task : public CefTask {
- public:
-  explicit Task(std::function<void()> f) : f_(std::move(f)) {}
-  void Execute() override { f_(); }
-
- private:
-  std::function<void()> f_;
-  IMPLEMENT_REFCOUNTING(Task);
-};
-
-// Runs |f| on the framework's UI thread and waits for it.
-template <class T>
-T OnUi(std::function<T()> f) {
-  auto promise = std::make_shared<std::promise<T>>();
-  CefPostTask(TID_UI, new Task([promise, f] { promise->set_value(f()); }));
-  return promise->get_future().get();
-}
-
-HWND CreateParentWindow() {
-  return OnUi<HWND>([] {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"EngineTestParent";
-    RegisterClassW(&wc);
-    return CreateWindowExW(0, L"EngineTestParent", L"Engine test",
-                           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE,
-                           0, 0, 700, 500, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-  });
-}
-
 TEST(WindowedBrowserTest, ChildWindowFollowsSizeAndPassesInput) {
   ASSERT_TRUE(EnsureFrameworkRunning());
   SetTestPage("/form.html", "text/html",

@@ -17,11 +17,7 @@ using devtools::Json;
 
 namespace {
 
-std::string StringField(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>()
-                                               : std::string();
-}
+using devtools::StringField;
 
 // Each challenge is answered exactly once: with what the application gave,
 // or cancelled when it gives nothing, so that no request waits for ever.

@@ -60,11 +60,7 @@ std::atomic<int> g_next_devtools_message{1000000};
 constexpr double kMinZoomFactor = 0.25;
 constexpr double kMaxZoomFactor = 5.0;
 
-std::string StringField(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>()
-                                               : std::string();
-}
+using devtools::StringField;
 
 int ProtocolModifiers(uint32 flags) {
   int modifiers = 0;

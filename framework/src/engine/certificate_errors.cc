@@ -24,11 +24,7 @@ namespace {
 // went away is not held for long.
 constexpr int kHandshakeTimeoutMs = 5000;
 
-std::string StringField(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>()
-                                               : std::string();
-}
+using devtools::StringField;
 
 // Each held request is answered exactly once: as the application decided,
 // or refused when it does not decide, so that no page waits for ever.

@@ -65,11 +65,7 @@ const char kScript[] =
     "  }, true);"
     "})();";
 
-std::string StringField(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>()
-                                               : std::string();
-}
+using devtools::StringField;
 
 bool BoolField(const Json& object, const char* key) {
   auto it = object.find(key);

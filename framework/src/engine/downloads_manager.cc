@@ -23,11 +23,7 @@ using devtools::Json;
 
 namespace {
 
-std::string StringField(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>()
-                                               : std::string();
-}
+using devtools::StringField;
 
 class DownloadItemImpl : public CefDownloadItem {
  public:

@@ -28,11 +28,7 @@ constexpr int kControl = 2;
 constexpr int kMeta = 4;
 constexpr int kShift = 8;
 
-std::string StringField(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>()
-                                               : std::string();
-}
+using devtools::StringField;
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),

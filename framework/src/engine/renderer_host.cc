@@ -21,11 +21,7 @@ namespace {
 // How long a freshly started renderer may take to call back.
 const DWORD kConnectTimeoutMs = 30000;
 
-std::string Text(const Json& json, const char* key) {
-  auto it = json.find(key);
-  return it != json.end() && it->is_string() ? it->get<std::string>()
-                                             : std::string();
-}
+using devtools::StringField;
 
 std::wstring OwnExecutable() {
   std::wstring path(MAX_PATH, L'\0');
@@ -188,10 +184,10 @@ void RendererHost::Launch(std::shared_ptr<Process> process) {
 
 void RendererHost::OnRendererMessage(std::shared_ptr<Process> process,
                                      Json message) {
-  const std::string type = Text(message, "t");
+  const std::string type = StringField(message, "t");
   if (!process->connected) {
     // The first word must prove the process is the one we started.
-    if (type != "hi" || Text(message, "token") != process->token) {
+    if (type != "hi" || StringField(message, "token") != process->token) {
       LOG(ERROR) << "A process that is not our renderer opened its pipe";
       process->channel.Close();
       OnRendererGone(process, "wrong peer");
@@ -209,7 +205,7 @@ void RendererHost::OnRendererMessage(std::shared_ptr<Process> process,
     return;
   }
   if (type == "reply") {
-    Answer(Text(message, "id"), message.value("body", Json::object()));
+    Answer(StringField(message, "id"), message.value("body", Json::object()));
   } else if (type == "msg") {
     CefRefPtr<CefProcessMessage> process_message =
         renderer::DecodeMessage(message.value("message", Json()));
@@ -253,7 +249,7 @@ void RendererHost::RunInDocument(const Json& message) {
   }
   std::string expression;
   try {
-    expression = "window.__kovrelNative(" + Json(Text(message, "key")).dump() +
+    expression = "window.__kovrelNative(" + Json(StringField(message, "key")).dump() +
                  ", " + message.value("ops", Json::array()).dump() + ")";
   } catch (const std::exception&) {
     answer({{"x", "malformed operation"}});
@@ -274,19 +270,19 @@ void RendererHost::RunInDocument(const Json& message) {
 }
 
 void RendererHost::OnNativeCall(const Json& params) {
-  const std::string request_id = Text(params, "requestId");
+  const std::string request_id = StringField(params, "requestId");
   const Json request = params.value("request", Json::object());
-  std::string body_text = Text(request, "postData");
+  std::string body_text = StringField(request, "postData");
   if (body_text.empty() && request.contains("postDataEntries")) {
     for (const Json& entry : request["postDataEntries"]) {
       std::string bytes;
-      if (devtools::Base64Decode(Text(entry, "bytes"), &bytes))
+      if (devtools::Base64Decode(StringField(entry, "bytes"), &bytes))
         body_text += bytes;
     }
   }
   Json body = Json::parse(body_text, nullptr, /*allow_exceptions=*/false);
-  CefRefPtr<FrameImpl> frame = browser_->FindFrameById(Text(params, "frameId"));
-  if (!body.is_object() || !frame || Text(request, "method") != "POST") {
+  CefRefPtr<FrameImpl> frame = browser_->FindFrameById(StringField(params, "frameId"));
+  if (!body.is_object() || !frame || StringField(request, "method") != "POST") {
     LOG(WARNING) << "Refused a malformed native call from a page";
     Fail(request_id);
     return;
@@ -371,7 +367,7 @@ void RendererHost::OnRendererGone(std::shared_ptr<Process> process,
     if (process == process_) {
       open.swap(open_requests_);
       for (Json& waiting : process->waiting)
-        open.insert(Text(waiting, "id"));
+        open.insert(StringField(waiting, "id"));
       process->waiting.clear();
     }
   }

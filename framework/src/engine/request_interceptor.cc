@@ -41,11 +41,7 @@ std::mutex g_mutex;
 std::map<BrowserImpl*, std::set<std::string>> g_browser_navigations;
 std::atomic<uint64_t> g_next_request_id{1};
 
-std::string StringField(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>()
-                                               : std::string();
-}
+using devtools::StringField;
 
 cef_resource_type_t ResourceType(const std::string& type, bool main_frame) {
   if (type == "Document")

@@ -1,16 +1,10 @@
 #include "renderer/dom_node_impl.h"
 
+#include "devtools/devtools_connection.h"
+
 namespace renderer {
 
-namespace {
-
-std::string Text(const nlohmann::json& json, const char* key) {
-  auto it = json.find(key);
-  return it != json.end() && it->is_string() ? it->get<std::string>()
-                                             : std::string();
-}
-
-}  // namespace
+using devtools::StringField;
 
 CefRefPtr<CefDOMNode> DOMNodeImpl::FromPage(const nlohmann::json& d) {
   if (!d.is_object())
@@ -18,10 +12,10 @@ CefRefPtr<CefDOMNode> DOMNodeImpl::FromPage(const nlohmann::json& d) {
   CefRefPtr<DOMNodeImpl> node = new DOMNodeImpl();
   node->editable_ = d.value("editable", false);
   node->form_control_ = d.value("form", false);
-  node->form_type_ = Text(d, "type");
-  node->name_ = Text(d, "name");
-  node->value_ = Text(d, "value");
-  node->tag_ = Text(d, "tag");
+  node->form_type_ = StringField(d, "type");
+  node->name_ = StringField(d, "name");
+  node->value_ = StringField(d, "value");
+  node->tag_ = StringField(d, "tag");
   auto attributes = d.find("attributes");
   if (attributes != d.end() && attributes->is_array()) {
     for (const nlohmann::json& entry : *attributes) {

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/global_command_line.h"
+#include "devtools/devtools_connection.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
@@ -28,15 +29,11 @@ PageLink* g_link = nullptr;
 // How long the page may keep us waiting for a result it owes us.
 const DWORD kPageTimeoutMs = 30000;
 
-std::string Text(const Json& json, const char* key) {
-  auto it = json.find(key);
-  return it != json.end() && it->is_string() ? it->get<std::string>()
-                                             : std::string();
-}
+using devtools::StringField;
 
 std::string ExceptionText(const Json& x) {
   if (x.is_object())
-    return Text(x, "m");
+    return StringField(x, "m");
   return x.is_string() ? x.get<std::string>() : std::string("exception");
 }
 
@@ -199,7 +196,7 @@ bool RendererRuntime::WaitFor(const std::function<bool()>& done,
 }
 
 void RendererRuntime::Dispatch(const Json& message) {
-  const std::string type = Text(message, "t");
+  const std::string type = StringField(message, "t");
   if (type == "call") {
     HandlePageRequest(message);
   } else if (type == "evalr") {
@@ -251,11 +248,11 @@ void RendererRuntime::Reply(const std::string& request, Json body) {
 }
 
 void RendererRuntime::HandlePageRequest(const Json& message) {
-  const std::string request = Text(message, "id");
+  const std::string request = StringField(message, "id");
   const Json frame = message.value("frame", Json::object());
   const Json body = message.value("body", Json::object());
-  const std::string kind = Text(body, "k");
-  const std::string key = Text(body, "c");
+  const std::string kind = StringField(body, "k");
+  const std::string key = StringField(body, "c");
   const int64 frame_id = frame.value("id", static_cast<int64>(0));
 
   if (kind == "cont") {
@@ -275,9 +272,7 @@ void RendererRuntime::HandlePageRequest(const Json& message) {
   }
 
   if (kind == "ctx") {
-    auto call = std::make_unique<Call>();
-    call->request = request;
-    CreateContext(call.get(), frame, body);
+    CreateContext(request, frame, body);
     return;
   }
 
@@ -290,40 +285,41 @@ void RendererRuntime::HandlePageRequest(const Json& message) {
   CefRefPtr<V8ContextImpl> context = it->second;
   CefRefPtr<CefFrame> cef_frame = context->GetFrame();
 
+  Call* call = BeginCall(context, request);
   if (kind == "fn") {
-    calls_.push_back(std::make_unique<Call>());
-    Call* call = calls_.back().get();
-    call->context = context;
-    call->request = request;
-    Json answer = CallFunction(call, body);
-    Json ops = context->TakeQueued();
-    if (!ops.empty())
-      answer["ops"] = ops;
-    Reply(call->request, std::move(answer));
-    calls_.pop_back();
-    ++epoch_;
+    FinishCall(CallFunction(call, body));
     return;
   }
-
-  calls_.push_back(std::make_unique<Call>());
-  Call* call = calls_.back().get();
-  call->context = context;
-  call->request = request;
   if (kind == "focus" && handler_) {
     handler_->OnFocusedNodeChanged(browser_.get(), cef_frame,
                                    DOMNodeImpl::FromPage(body.value("n", Json())));
   } else if (kind == "error" && handler_ && exception_stack_size_ > 0) {
     CefRefPtr<CefV8Exception> exception = new V8ExceptionImpl(
-        Text(body, "m"), Text(body, "u"), body.value("l", 0),
+        StringField(body, "m"), StringField(body, "u"), body.value("l", 0),
         body.value("col", 0));
     handler_->OnUncaughtException(
         browser_.get(), cef_frame, context.get(), exception,
-        V8StackTraceImpl::FromStackText(Text(body, "st"),
+        V8StackTraceImpl::FromStackText(StringField(body, "st"),
                                         exception_stack_size_)
             .get());
   }
-  Json answer = Json::object();
-  Json ops = context->TakeQueued();
+  FinishCall(Json::object());
+}
+
+RendererRuntime::Call* RendererRuntime::BeginCall(
+    CefRefPtr<V8ContextImpl> context,
+    const std::string& request) {
+  calls_.push_back(std::make_unique<Call>());
+  Call* call = calls_.back().get();
+  call->context = context;
+  call->request = request;
+  return call;
+}
+
+void RendererRuntime::FinishCall(Json answer) {
+  Call* call = calls_.back().get();
+  // Work queued for the page runs before the page sees the answer.
+  Json ops = call->context->TakeQueued();
   if (!ops.empty())
     answer["ops"] = ops;
   Reply(call->request, std::move(answer));
@@ -331,13 +327,13 @@ void RendererRuntime::HandlePageRequest(const Json& message) {
   ++epoch_;
 }
 
-void RendererRuntime::CreateContext(Call* call_in,
+void RendererRuntime::CreateContext(const std::string& request,
                                     const Json& frame,
                                     const Json& body) {
-  const std::string key = Text(body, "c");
+  const std::string key = StringField(body, "c");
   const int64 frame_id = frame.value("id", static_cast<int64>(0));
   if (key.size() != 32 || contexts_.count(key) || frame_id == 0) {
-    Reply(call_in->request, {{"gone", true}});
+    Reply(request, {{"gone", true}});
     return;
   }
   // A new document in a frame replaces the one before it.
@@ -351,24 +347,15 @@ void RendererRuntime::CreateContext(Call* call_in,
 
   CefRefPtr<RendererFrame> cef_frame =
       browser_->FrameFor(frame_id, frame.value("main", false));
-  cef_frame->Update(Text(frame, "url"), Text(frame, "name"));
+  cef_frame->Update(StringField(frame, "url"), StringField(frame, "name"));
   CefRefPtr<V8ContextImpl> context =
       new V8ContextImpl(key, browser_.get(), cef_frame.get());
   contexts_[key] = context;
 
-  calls_.push_back(std::make_unique<Call>());
-  Call* call = calls_.back().get();
-  call->context = context;
-  call->request = call_in->request;
+  BeginCall(context, request);
   if (handler_)
     handler_->OnContextCreated(browser_.get(), cef_frame.get(), context.get());
-  Json answer = Json::object();
-  Json ops = context->TakeQueued();
-  if (!ops.empty())
-    answer["ops"] = ops;
-  Reply(call->request, std::move(answer));
-  calls_.pop_back();
-  ++epoch_;
+  FinishCall(Json::object());
 }
 
 void RendererRuntime::ReleaseContext(CefRefPtr<V8ContextImpl> context) {

@@ -82,7 +82,11 @@ class RendererRuntime : public PageLink {
   void FlushQueued();
   bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms);
 
-  void CreateContext(Call* call,
+  // A page request the renderer now answers; calls nest.
+  Call* BeginCall(CefRefPtr<V8ContextImpl> context, const std::string& request);
+  // Answers the innermost call with |answer| and the work queued for its page.
+  void FinishCall(nlohmann::json answer);
+  void CreateContext(const std::string& request,
                      const nlohmann::json& frame,
                      const nlohmann::json& body);
   void ReleaseContext(CefRefPtr<V8ContextImpl> context);
