@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
@@ -165,19 +166,38 @@ int main() {
     Sleep(2);
   }
 
-  // 2. Query round trips, timed inside the page.
+  // 2. Query round trips, timed inside the page, once the page has loaded
+  // (a query sent while the document is still being set up measures that).
+  client->WaitFor("OnLoadEnd", 30000);
+  const char* count_env = getenv("KOVREL_BENCH_QUERIES");
+  const int queries = count_env ? std::max(10, atoi(count_env)) : 1000;
+  const std::string count = std::to_string(queries);
   browser->GetMainFrame()->ExecuteJavaScript(
-      "(async () => { const times = [];"
-      "  for (let i = 0; i < 1000; i++) {"
+      "(async () => { const times = []; try {"
+      "  for (let i = 0; i < " + count + "; i++) {"
       "    const t0 = performance.now();"
       "    await new Promise((ok, fail) => cefQuery({request: 'q' + i,"
-      "        onSuccess: ok, onFailure: fail}));"
-      "    times.push(performance.now() - t0); }"
+      "        onSuccess: ok, onFailure: (code, text) => fail(new Error("
+      "            code + ' ' + text))}));"
+      "    times.push(performance.now() - t0);"
+      "    if (i % 100 == 99) console.log('progress ' + (i + 1)); }"
+      "  } catch (e) { console.log('latency failed after ' + times.length +"
+      "      ' calls: ' + e); return; }"
       "  times.sort((a, b) => a - b);"
-      "  console.log('latency ' + times[499].toFixed(2) + ' ' +"
-      "      times[989].toFixed(2)); })()",
+      "  console.log('latency ' +"
+      "      times[Math.floor(times.length / 2)].toFixed(2) + ' ' +"
+      "      times[Math.floor(times.length * 0.99)].toFixed(2)); })()",
       "", 0);
-  std::string latency = client->WaitFor("OnConsoleMessage 2 latency", 600000);
+  std::string latency =
+      client->WaitFor("OnConsoleMessage 2 latency", 60000 + queries * 200);
+  if (latency.find("failed") != std::string::npos || latency.empty()) {
+    fprintf(stderr, "queries: %s\n",
+            latency.empty() ? "no answer in 10 minutes" : latency.c_str());
+    std::vector<std::string> lines = client->Lines();
+    for (size_t i = lines.size() > 8 ? lines.size() - 8 : 0; i < lines.size();
+         ++i)
+      fprintf(stderr, "  %s\n", lines[i].c_str());
+  }
 
   // 3. Frames painted while the page animates.
   browser->GetMainFrame()->ExecuteJavaScript(
@@ -208,9 +228,9 @@ int main() {
       framework_ms, reference_ms,
       reference_ms > 0 ? framework_ms / reference_ms : 0.0);
   printf(
-      "cefQuery round trip over 1000 calls: median %.2f ms, p99 %.2f ms "
+      "cefQuery round trip over %d calls: median %.2f ms, p99 %.2f ms "
       "(goal: median <= 5 ms)\n",
-      median, p99);
+      queries, median, p99);
   printf("frames painted per second while animating: %.1f\n", fps);
   return 0;
 }

@@ -204,5 +204,22 @@ TEST_F(QueryChannelTest, MalformedCallsThrowInThePage) {
             client_->WaitFor("OnConsoleMessage 2 success echo:still working"));
 }
 
+// Each answer starts the next query from inside the page's callback, as a
+// page that walks through items one query at a time does. The renderer runs
+// that callback and waits for the page while the next answer is already on
+// its way: handled inside the wait, every answer would nest one level
+// deeper until the renderer's stack ran out (it did at about 650).
+TEST_F(QueryChannelTest, AChainOfQueriesStartedFromCallbacksCompletes) {
+  Run("(function next(i) {"
+      "  if (i === 1500) { console.log('chain done'); return; }"
+      "  cefQuery({request: 'echo:' + i,"
+      "            onSuccess: () => next(i + 1),"
+      "            onFailure: (c, m) => console.log('chain broke at ' + i + "
+      "': ' + m)});"
+      "})(0)");
+  EXPECT_EQ("OnConsoleMessage 2 chain done @:1",
+            client_->WaitFor("OnConsoleMessage 2 chain", 240000));
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -17,12 +17,14 @@ const char kPageScript[] = R"JS((function() {
         statusOf = Object.getOwnPropertyDescriptor(XHR.prototype, 'status').get,
         textOf = Object.getOwnPropertyDescriptor(XHR.prototype, 'responseText').get,
         stringify = JSON.stringify, parse = JSON.parse, define = Object.defineProperty,
-        keysOf = Object.keys, isArray = Array.isArray, isInteger = Number.isInteger,
+        keysOf = Object.keys, ownNames = Object.getOwnPropertyNames,
+        protoOf = Object.getPrototypeOf, ObjectProto = Object.prototype, isArray = Array.isArray, isInteger = Number.isInteger,
         hasOwn = Object.prototype.hasOwnProperty, apply = Reflect.apply,
         fromCharCode = String.fromCharCode, Err = Error, DateC = Date,
         MapC = Map, WeakMapC = WeakMap, ArrayBufferC = ArrayBuffer, Uint8 = Uint8Array,
         addListener = EventTarget.prototype.addEventListener, btoaF = btoa, atobF = atob;
   const settings = %SETTINGS%;
+  const protoNameCount = ownNames(ObjectProto).length;
   const bytes = new Uint8(16);
   crypto.getRandomValues(bytes);
   let key = '';
@@ -91,7 +93,14 @@ const char kPageScript[] = R"JS((function() {
     const names = keysOf(v);
     if (names.length > 256) return ['r', id, 'o', null];
     for (const name of names) props.push([name, enc(v[name], depth - 1)]);
-    return ['r', id, 'o', props];
+    // A plain object whose properties are all listed answers "absent" for
+    // any other name without asking the page again (the usual options
+    // object with optional fields).
+    const proto = protoOf(v);
+    const complete = (proto === ObjectProto || proto === null) &&
+        ownNames(v).length === names.length &&
+        ownNames(ObjectProto).length === protoNameCount;
+    return complete ? ['r', id, 'o', props, 1] : ['r', id, 'o', props];
   }
 
   function attrs(a) {

@@ -2,7 +2,9 @@
 
 #include <bcrypt.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace renderer {
 
@@ -107,45 +109,63 @@ bool PipeChannel::Open(const std::wstring& name, std::string* error) {
 void PipeChannel::Start(MessageCallback on_message, ClosedCallback on_closed) {
   on_message_ = std::move(on_message);
   on_closed_ = std::move(on_closed);
+  read_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   reader_ = std::thread([this] { ReadLoop(); });
 }
 
 namespace {
 
 // Overlapped I/O on a handle opened for it, waited for at once: lets a
-// reader and writers use the handle at the same time.
-bool TransferAll(HANDLE pipe, bool write, void* data, DWORD size) {
-  char* bytes = static_cast<char*>(data);
-  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  bool ok = true;
-  while (size > 0 && ok) {
+// reader and writers use the handle at the same time. Returns the bytes
+// moved: all of |size| for writes (0 on failure), for reads what the pipe
+// had ready, at least one byte (0 once the pipe is broken).
+DWORD Transfer(HANDLE pipe, HANDLE event, bool write, char* bytes,
+               DWORD size) {
+  DWORD total = 0;
+  while (size > 0) {
     OVERLAPPED overlapped = {};
     overlapped.hEvent = event;
     ResetEvent(event);
     DWORD done = 0;
     BOOL started = write ? WriteFile(pipe, bytes, size, &done, &overlapped)
                          : ReadFile(pipe, bytes, size, &done, &overlapped);
-    if (!started) {
-      if (GetLastError() != ERROR_IO_PENDING) {
-        ok = false;
-        break;
-      }
-    }
-    if (!GetOverlappedResult(pipe, &overlapped, &done, TRUE) || done == 0) {
-      ok = false;
+    if (!started && GetLastError() != ERROR_IO_PENDING)
+      return 0;
+    if (!GetOverlappedResult(pipe, &overlapped, &done, TRUE) || done == 0)
+      return 0;
+    total += done;
+    if (!write)
       break;
-    }
     bytes += done;
     size -= done;
   }
-  CloseHandle(event);
-  return ok;
+  return total;
 }
 
 }  // namespace
 
 bool PipeChannel::ReadExact(void* buffer, DWORD size) {
-  return TransferAll(pipe_, false, buffer, size);
+  // Whatever the pipe has ready is taken in one read: a message usually
+  // arrives whole, and each read is a trip through the system.
+  char* out = static_cast<char*>(buffer);
+  while (size > 0) {
+    if (read_pos_ == read_buffer_.size()) {
+      read_buffer_.resize(1 << 16);
+      read_pos_ = 0;
+      DWORD got = Transfer(pipe_, read_event_, false, &read_buffer_[0],
+                           static_cast<DWORD>(read_buffer_.size()));
+      read_buffer_.resize(got);
+      if (got == 0)
+        return false;
+    }
+    DWORD n = static_cast<DWORD>(
+        std::min<size_t>(size, read_buffer_.size() - read_pos_));
+    memcpy(out, read_buffer_.data() + read_pos_, n);
+    read_pos_ += n;
+    out += n;
+    size -= n;
+  }
+  return true;
 }
 
 bool PipeChannel::Send(const Json& message) {
@@ -159,17 +179,19 @@ bool PipeChannel::Send(const Json& message) {
   }
   if (text.size() > kMaxMessageSize)
     return false;
-  uint32_t length = static_cast<uint32_t>(text.size());
-  unsigned char header[4] = {
-      static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
-      static_cast<unsigned char>(length >> 16),
-      static_cast<unsigned char>(length >> 24)};
+  const uint32_t length = static_cast<uint32_t>(text.size());
+  // Length and text leave in one write.
+  const char header[4] = {static_cast<char>(length),
+                          static_cast<char>(length >> 8),
+                          static_cast<char>(length >> 16),
+                          static_cast<char>(length >> 24)};
+  text.insert(0, header, 4);
   std::lock_guard<std::mutex> lock(write_mutex_);
-  if (!TransferAll(pipe_, true, header, 4) ||
-      !TransferAll(pipe_, true, &text[0], length)) {
-    return false;
-  }
-  return true;
+  if (!write_event_)
+    write_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return write_event_ && Transfer(pipe_, write_event_, true, &text[0],
+                                  static_cast<DWORD>(text.size())) ==
+                             text.size();
 }
 
 void PipeChannel::ReadLoop() {
@@ -219,9 +241,16 @@ void PipeChannel::Close() {
     reader_.join();
   else if (reader_.joinable())
     reader_.detach();
-  if (connect_event_) {
-    CloseHandle(connect_event_);
-    connect_event_ = nullptr;
+  for (HANDLE* event : {&connect_event_, &read_event_}) {
+    if (*event) {
+      CloseHandle(*event);
+      *event = nullptr;
+    }
+  }
+  std::lock_guard<std::mutex> lock(write_mutex_);
+  if (write_event_) {
+    CloseHandle(write_event_);
+    write_event_ = nullptr;
   }
 }
 

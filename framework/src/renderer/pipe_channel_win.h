@@ -56,6 +56,10 @@ class PipeChannel {
 
   HANDLE pipe_ = INVALID_HANDLE_VALUE;
   HANDLE connect_event_ = nullptr;
+  HANDLE read_event_ = nullptr;   // the reader thread's
+  HANDLE write_event_ = nullptr;  // under write_mutex_
+  std::string read_buffer_;
+  size_t read_pos_ = 0;
   std::atomic<bool> open_{false};
   std::atomic<bool> closing_{false};
   std::mutex write_mutex_;

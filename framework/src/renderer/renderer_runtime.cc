@@ -1,5 +1,7 @@
 #include "renderer/renderer_runtime.h"
 
+#include <algorithm>
+
 #include "core/context.h"
 #include "core/global_command_line.h"
 #include "devtools/devtools_connection.h"
@@ -138,7 +140,7 @@ void RendererRuntime::OnClosed(const std::string& reason) {
 }
 
 void RendererRuntime::PumpQueued() {
-  if (depth_ > 0)
+  if (depth_ > 0 || waiting_ > 0)
     return;  // a nested wait is taking the messages itself
   while (DispatchNext(0)) {
   }
@@ -155,21 +157,43 @@ void RendererRuntime::PumpQueued() {
   }
 }
 
+namespace {
+
+// While the renderer waits for its page, only what the page needs answered
+// (its calls) and what the wait is for (results) are taken. Process
+// messages and frame news wait until the wait is over: a handler they
+// reach would otherwise run nested inside the one that waits, and a page
+// that keeps calling (each answer starting the next query) would nest
+// without end.
+bool TakenWhileWaiting(const Json& message) {
+  const std::string type = StringField(message, "t");
+  return type == "call" || type == "evalr";
+}
+
+}  // namespace
+
 bool RendererRuntime::DispatchNext(DWORD wait_ms) {
   Json message;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (inbox_.empty()) {
+    auto next = [this] {
+      if (waiting_ == 0)
+        return inbox_.begin();
+      return std::find_if(inbox_.begin(), inbox_.end(), TakenWhileWaiting);
+    };
+    auto it = next();
+    if (it == inbox_.end()) {
       if (closed_ || wait_ms == 0)
         return false;
       lock.unlock();
       WaitForSingleObject(arrived_, wait_ms);
       lock.lock();
-      if (inbox_.empty())
+      it = next();
+      if (it == inbox_.end())
         return false;
     }
-    message = std::move(inbox_.front());
-    inbox_.pop_front();
+    message = std::move(*it);
+    inbox_.erase(it);
   }
   ++depth_;
   Dispatch(message);
@@ -182,17 +206,36 @@ bool RendererRuntime::DispatchNext(DWORD wait_ms) {
 bool RendererRuntime::WaitFor(const std::function<bool()>& done,
                               DWORD timeout_ms) {
   const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+  ++waiting_;
+  bool arrived = true;
   while (!done()) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (closed_ && inbox_.empty())
-        return false;
+      if (closed_ && inbox_.empty()) {
+        arrived = false;
+        break;
+      }
     }
-    if (GetTickCount64() >= deadline)
-      return false;
+    if (GetTickCount64() >= deadline) {
+      arrived = false;
+      break;
+    }
     DispatchNext(50);
   }
-  return true;
+  --waiting_;
+  if (waiting_ == 0) {
+    // What was held back is handled once the stack has unwound.
+    bool held;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held = !inbox_.empty();
+    }
+    if (held) {
+      CefPostTask(TID_RENDERER, base::Bind(&RendererRuntime::PumpQueued,
+                                           base::Unretained(this)));
+    }
+  }
+  return arrived;
 }
 
 void RendererRuntime::Dispatch(const Json& message) {

@@ -104,6 +104,7 @@ class RendererRuntime : public PageLink {
   HANDLE arrived_ = nullptr;
 
   int depth_ = 0;
+  int waiting_ = 0;  // nested waits for the page
   bool quit_ = false;
   int epoch_ = 0;
   int next_token_ = 0;

@@ -211,6 +211,7 @@ CefRefPtr<V8ValueImpl> V8ValueImpl::FromPage(V8ContextImpl* context,
         v->properties_.emplace_back(entry[0].get<std::string>(), property);
       }
       v->has_snapshot_ = true;
+      v->snapshot_complete_ = d.size() > 4 && d[4] == 1;
     }
     PageLink* link = PageLink::Get();
     v->snapshot_epoch_ = link ? link->epoch() : 0;
@@ -465,6 +466,22 @@ bool V8ValueImpl::SnapshotUsable() const {
   return has_snapshot_ && link && link->epoch() == snapshot_epoch_;
 }
 
+bool V8ValueImpl::KnownAbsent(const std::string& key) const {
+  // What every plain object inherits is still the page's to answer.
+  static const char* const kInherited[] = {
+      "constructor",      "__defineGetter__", "__defineSetter__",
+      "hasOwnProperty",   "__lookupGetter__", "__lookupSetter__",
+      "isPrototypeOf",    "propertyIsEnumerable", "toString",
+      "valueOf",          "__proto__",        "toLocaleString"};
+  if (!snapshot_complete_)
+    return false;
+  for (const char* inherited : kInherited) {
+    if (key == inherited)
+      return false;
+  }
+  return true;
+}
+
 V8ValueImpl::Property* V8ValueImpl::FindLocal(const std::string& key) {
   for (auto& entry : properties_) {
     if (entry.first == key)
@@ -500,9 +517,11 @@ bool V8ValueImpl::HasValue(const CefString& key) {
     return FindLocal(name) != nullptr;
   if (SnapshotUsable() && kind_ == Kind::kObject) {
     // The snapshot holds the own enumerable properties only; anything else
-    // is asked of the page.
+    // is asked of the page unless the snapshot is known to be complete.
     if (FindLocal(name))
       return true;
+    if (KnownAbsent(name))
+      return false;
   }
   CefRefPtr<CefV8Value> result =
       PageOp({"has", Json::array({"r", page_id_}), name}, true);
@@ -591,6 +610,8 @@ CefRefPtr<CefV8Value> V8ValueImpl::GetValue(const CefString& key) {
   if (SnapshotUsable() && kind_ == Kind::kObject) {
     if (Property* property = FindLocal(name))
       return property->value;
+    if (KnownAbsent(name))
+      return CefV8Value::CreateUndefined();
   }
   return PageOp({"get", Json::array({"r", page_id_}), name}, true);
 }

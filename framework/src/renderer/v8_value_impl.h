@@ -137,6 +137,7 @@ class V8ValueImpl : public CefV8Value {
   // the page threw or is gone.
   CefRefPtr<CefV8Value> PageOp(nlohmann::json op, bool want_result);
   bool SnapshotUsable() const;
+  bool KnownAbsent(const std::string& key) const;
   Property* FindLocal(const std::string& key);
   void SetException(const std::string& message);
 
@@ -161,6 +162,8 @@ class V8ValueImpl : public CefV8Value {
   // What the page showed of the object when it handed it over, usable
   // until page script runs again.
   bool has_snapshot_ = false;
+  // The snapshot lists every own property of a plain object.
+  bool snapshot_complete_ = false;
   int snapshot_epoch_ = 0;
 
   // Functions.

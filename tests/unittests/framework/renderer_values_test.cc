@@ -9,6 +9,7 @@
 #include "include/cef_process_message.h"
 #include "include/cef_v8.h"
 #include "include/cef_values.h"
+#include "renderer/page_link.h"
 #include "renderer/v8_context_impl.h"
 #include "renderer/v8_value_impl.h"
 #include "renderer/value_codec.h"
@@ -152,6 +153,76 @@ TEST(PageValueTest, ObjectsMoveIntoThePageWithTheirContents) {
   EXPECT_EQ(description[1], again[1]);
   context->MarkGone();
   EXPECT_FALSE(object->IsValid());
+}
+
+// Stands in for the page: answers every question with the same string and
+// remembers what was asked.
+class AnsweringLink : public renderer::PageLink {
+ public:
+  bool Run(renderer::V8ContextImpl*, const Json& ops, Json* result,
+           std::string*) override {
+    asked.push_back(ops);
+    *result = Json::array({"s", "from the page"});
+    return true;
+  }
+  int epoch() const override { return 0; }
+  CefRefPtr<renderer::V8ContextImpl> CurrentContext() override {
+    return nullptr;
+  }
+  CefRefPtr<renderer::V8ContextImpl> EnteredContext() override {
+    return nullptr;
+  }
+  void Enter(CefRefPtr<renderer::V8ContextImpl>) override {}
+  bool Exit(renderer::V8ContextImpl*) override { return true; }
+  int NextFunctionId() override { return ++ids; }
+  long long NextObjectId() override { return ++ids; }
+  std::vector<Json> asked;
+  int ids = 0;
+};
+
+TEST(PageValueTest, ACompleteSnapshotAnswersAbsentNamesWithoutThePage) {
+  AnsweringLink link;
+  renderer::PageLink::Set(&link);
+  CefRefPtr<renderer::V8ContextImpl> context = new renderer::V8ContextImpl(
+      std::string(32, 'k'), nullptr, nullptr);
+  const Json complete =
+      Json::parse(R"(["r", -3, "o", [["request", ["s", "q1"]]], 1])");
+  const Json partial =
+      Json::parse(R"(["r", -4, "o", [["request", ["s", "q1"]]]])");
+  struct Case {
+    const Json* description;
+    const char* name;
+    bool asks_page;
+    const char* value;  // null: undefined
+  } cases[] = {
+      {&complete, "request", false, "q1"},
+      {&complete, "persistent", false, nullptr},
+      // Inherited names may have been replaced by the page.
+      {&complete, "toString", true, "from the page"},
+      // Without the mark a missing name may be non-enumerable or inherited.
+      {&partial, "persistent", true, "from the page"},
+      {&partial, "request", false, "q1"},
+  };
+  for (const Case& c : cases) {
+    link.asked.clear();
+    CefRefPtr<renderer::V8ValueImpl> object =
+        renderer::V8ValueImpl::FromPage(context.get(), *c.description);
+    CefRefPtr<CefV8Value> value = object->GetValue(c.name);
+    ASSERT_TRUE(value) << c.name;
+    if (c.value)
+      EXPECT_EQ(c.value, value->GetStringValue().ToString()) << c.name;
+    else
+      EXPECT_TRUE(value->IsUndefined()) << c.name;
+    EXPECT_EQ(c.asks_page ? 1u : 0u, link.asked.size()) << c.name;
+  }
+  link.asked.clear();
+  CefRefPtr<renderer::V8ValueImpl> object =
+      renderer::V8ValueImpl::FromPage(context.get(), complete);
+  EXPECT_FALSE(object->HasValue("persistent"));
+  EXPECT_TRUE(object->HasValue("request"));
+  EXPECT_TRUE(link.asked.empty());
+  context->MarkGone();
+  renderer::PageLink::Set(nullptr);
 }
 
 TEST(TimeTest, MillisecondsSurviveConversionAndDifferences) {
