@@ -77,6 +77,14 @@ now_ms() {
   echo $((t / 1000))
 }
 
+# The same into $now without a subshell: the title loop below runs once per
+# folder of a walk, and a process per title would take the machine from
+# the Kovrel being measured.
+set_now() {
+  local t=${EPOCHREALTIME/[.,]/}
+  now=$((t / 1000))
+}
+
 median() {
   sort -n | awk '{ v[NR] = $1 } END {
     printf "%.0f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
@@ -145,7 +153,7 @@ measure_start() {
   t_walk_first= t_walk_last=
   while [ $SECONDS -lt $deadline ]; do
     if IFS= read -r -t 1 -u "$spy" line; then
-      now=$(now_ms)
+      set_now
       title=${line#"$name"}
       if [ "${title:0:${#prefix}}" = "$prefix" ]; then
         t_title=$((now - t0))

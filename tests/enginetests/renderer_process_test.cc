@@ -141,6 +141,13 @@ TEST_F(RendererProcessTest, ValuesTravelBothWays) {
     EXPECT_EQ(c.expected, Eval(c.expression)) << c.expression;
 }
 
+// The renderer may have been started before its browser existed (the first
+// one is); it learns which browser it serves when it connects.
+TEST_F(RendererProcessTest, TheRendererServesItsOwnBrowser) {
+  EXPECT_EQ(std::to_string(browser_->GetIdentifier()) + " window",
+            Eval("nativeBrowser()"));
+}
+
 TEST_F(RendererProcessTest, NativeCodeCanRunPageScriptDuringACall) {
   EXPECT_EQ("21", Eval("nativeCall(x => x * 3, 7)"));
   EXPECT_EQ("threw callback threw: Uncaught Error: inner",
@@ -229,6 +236,8 @@ TEST_F(RendererProcessTest, ADeadRendererIsReportedAndReplaced) {
   browser_->GetMainFrame()->LoadURL("kovrel://test.page/again.html");
   EXPECT_NE("", client_->WaitFor("OnTitleChange again 2", 40000));
   EXPECT_EQ("4", Eval("nativeAdd(2, 2)"));
+  EXPECT_EQ(std::to_string(browser_->GetIdentifier()) + " window",
+            Eval("nativeBrowser()"));
 }
 
 }  // namespace

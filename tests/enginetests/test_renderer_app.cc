@@ -1,5 +1,7 @@
 #include "test_renderer_app.h"
 
+#include <string>
+
 #include "include/cef_render_process_handler.h"
 #include "include/cef_v8.h"
 #include "include/wrapper/cef_message_router.h"
@@ -29,6 +31,16 @@ class TestFunctions : public CefV8Handler {
       }
       retval = CefV8Value::CreateDouble(arguments[0]->GetDoubleValue() +
                                         arguments[1]->GetDoubleValue());
+      return true;
+    }
+    if (name == "nativeBrowser") {
+      // The browser as this renderer process knows it.
+      CefRefPtr<CefBrowser> browser =
+          CefV8Context::GetCurrentContext()->GetBrowser();
+      retval = CefV8Value::CreateString(
+          browser ? std::to_string(browser->GetIdentifier()) +
+                        (browser->IsPopup() ? " popup" : " window")
+                  : std::string("none"));
       return true;
     }
     if (name == "nativeDescribe") {
@@ -104,7 +116,7 @@ class TestRenderHandler : public CefRenderProcessHandler {
     custom_router_->OnContextCreated(browser, frame, context);
     CefRefPtr<CefV8Value> window = context->GetGlobal();
     for (const char* name : {"nativeAdd", "nativeDescribe", "nativeCall",
-                             "nativeEval", "nativeThrow"}) {
+                             "nativeEval", "nativeThrow", "nativeBrowser"}) {
       window->SetValue(name, CefV8Value::CreateFunction(name, functions_),
                        V8_PROPERTY_ATTRIBUTE_READONLY);
     }

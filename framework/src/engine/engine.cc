@@ -8,6 +8,7 @@
 #include "engine/browser_impl.h"
 #include "engine/downloads_manager.h"
 #include "engine/popups_manager.h"
+#include "engine/renderer_host.h"
 #include "renderer/renderer_runtime.h"
 #include "include/base/cef_logging.h"
 
@@ -62,8 +63,11 @@ bool Engine::Start(std::string* error) {
       options.extra_args.push_back("--lang=" +
                                    settings.accept_language_list.ToString());
   }
+  // The first page's renderer starts while Chromium does.
+  RendererHost::PrepareSpare();
   std::string launch_error;
   if (!process_.Start(options, &launch_error)) {
+    RendererHost::DropSpare();
     *error = "Chromium could not be started: " + launch_error;
     return false;
   }
@@ -73,6 +77,7 @@ bool Engine::Start(std::string* error) {
   if (!socket->Connect("127.0.0.1", process_.devtools_port(),
                        process_.devtools_path(), "", &connect_error)) {
     process_.Stop();
+    RendererHost::DropSpare();
     *error = "Chromium started but its debugging endpoint refused us: " +
              connect_error;
     return false;
@@ -92,6 +97,7 @@ bool Engine::Start(std::string* error) {
     connection_->Stop();
     connection_.reset();
     process_.Stop();
+    RendererHost::DropSpare();
     *error = "Chromium does not answer: " + discover.error_message;
     return false;
   }
@@ -114,6 +120,7 @@ void Engine::Stop() {
   }
   DownloadsManager::Get()->Detach();
   PopupsManager::Get()->Detach();
+  RendererHost::DropSpare();
   if (connection_) {
     // A polite close first: the browser then ends its helpers itself.
     connection_->SendCommandSync("Browser.close", devtools::Json::object(), "",

@@ -58,6 +58,9 @@ struct RendererHost::Process {
   bool gone = false;
   std::vector<Json> waiting;  // sent once connected
   std::thread launcher;
+  // Outcome of starting the process and waiting for it to open the pipe.
+  bool spawned = false;
+  std::string spawn_error;
 
   ~Process() {
     // The last reference may be the launcher's own.
@@ -67,6 +70,19 @@ struct RendererHost::Process {
       CloseHandle(handle);
   }
 };
+
+// A renderer started before any browser wants one: the first browser's
+// page then need not wait for a Wine process to start (its document cannot
+// run before its renderer has answered).
+struct RendererHost::Spare {
+  std::shared_ptr<Process> process = std::make_shared<Process>();
+  std::thread starter;
+};
+
+namespace {
+std::mutex g_spare_mutex;
+std::shared_ptr<RendererHost::Spare> g_spare;
+}  // namespace
 
 RendererHost::RendererHost(BrowserImpl* browser) : browser_(browser) {}
 
@@ -101,12 +117,76 @@ void RendererHost::EnsureStarted() {
   // Called with mutex_ held.
   if (stopped_ || (process_ && !process_->gone))
     return;
+  std::shared_ptr<Spare> spare;
+  {
+    std::lock_guard<std::mutex> lock(g_spare_mutex);
+    spare = std::move(g_spare);
+  }
+  if (spare) {
+    std::shared_ptr<Process> process = spare->process;
+    process_ = process;
+    process->launcher = std::thread([this, spare, process] {
+      spare->starter.join();
+      if (process->spawned && WaitForSingleObject(process->handle, 0) ==
+                                  WAIT_TIMEOUT) {
+        Attach(process);
+        return;
+      }
+      // A spare that did not come up (or has gone) is replaced by one
+      // started for this browser.
+      LOG(WARNING) << "The prepared renderer process is not usable ("
+                   << process->spawn_error << "); starting another";
+      process->channel.Close();
+      if (process->handle) {
+        TerminateProcess(process->handle, 1);
+        CloseHandle(process->handle);
+        process->handle = nullptr;
+      }
+      Launch(process);
+    });
+    return;
+  }
   auto process = std::make_shared<Process>();
   process_ = process;
   process->launcher = std::thread([this, process] { Launch(process); });
 }
 
-void RendererHost::Launch(std::shared_ptr<Process> process) {
+void RendererHost::PrepareSpare() {
+  auto spare = std::make_shared<Spare>();
+  Process* process = spare->process.get();
+  spare->starter = std::thread([process] { Spawn(process); });
+  std::shared_ptr<Spare> previous;
+  {
+    std::lock_guard<std::mutex> lock(g_spare_mutex);
+    previous = std::move(g_spare);
+    g_spare = spare;
+  }
+  if (previous)
+    Discard(previous);
+}
+
+void RendererHost::DropSpare() {
+  std::shared_ptr<Spare> spare;
+  {
+    std::lock_guard<std::mutex> lock(g_spare_mutex);
+    spare = std::move(g_spare);
+  }
+  if (spare)
+    Discard(spare);
+}
+
+void RendererHost::Discard(std::shared_ptr<Spare> spare) {
+  if (spare->starter.joinable())
+    spare->starter.join();
+  Process* process = spare->process.get();
+  process->channel.Close();
+  if (process->handle) {
+    if (WaitForSingleObject(process->handle, 3000) != WAIT_OBJECT_0)
+      TerminateProcess(process->handle, 1);
+  }
+}
+
+bool RendererHost::Spawn(Process* process) {
   std::string error;
   const std::wstring pipe = renderer::NewPipeName();
   process->token = renderer::NewToken();
@@ -125,10 +205,6 @@ void RendererHost::Launch(std::shared_ptr<Process> process) {
     command_line->AppendSwitchWithValue("type", "renderer");
     command_line->AppendSwitchWithValue(renderer::kPipeSwitch, pipe);
     command_line->AppendSwitchWithValue(renderer::kTokenSwitch, process->token);
-    command_line->AppendSwitchWithValue(
-        renderer::kBrowserIdSwitch, std::to_string(browser_->GetIdentifier()));
-    if (browser_->IsPopup())
-      command_line->AppendSwitch(renderer::kPopupSwitch);
     if (stack_size > 0) {
       command_line->AppendSwitchWithValue(renderer::kExceptionStackSwitch,
                                           std::to_string(stack_size));
@@ -162,10 +238,22 @@ void RendererHost::Launch(std::shared_ptr<Process> process) {
       ok = process->channel.WaitForClient(kConnectTimeoutMs, &error);
     }
   }
-  if (!ok) {
+  process->spawned = ok;
+  process->spawn_error = error;
+  return ok;
+}
+
+void RendererHost::Launch(std::shared_ptr<Process> process) {
+  Spawn(process.get());
+  Attach(process);
+}
+
+void RendererHost::Attach(std::shared_ptr<Process> process) {
+  if (!process->spawned) {
     LOG(ERROR) << "The renderer process of browser "
-               << browser_->GetIdentifier() << " is not available: " << error;
-    OnRendererGone(process, error);
+               << browser_->GetIdentifier()
+               << " is not available: " << process->spawn_error;
+    OnRendererGone(process, process->spawn_error);
     return;
   }
   // The channel belongs to the process record: its callbacks must not keep
@@ -199,7 +287,11 @@ void RendererHost::OnRendererMessage(std::shared_ptr<Process> process,
       process->connected = true;
       waiting.swap(process->waiting);
     }
-    process->channel.Send({{"t", "hello"}});
+    // The renderer learns its browser here, so that one started ahead of
+    // any browser can serve whichever comes first.
+    process->channel.Send({{"t", "hello"},
+                           {"browser", browser_->GetIdentifier()},
+                           {"popup", browser_->IsPopup()}});
     for (Json& queued : waiting)
       process->channel.Send(queued);
     return;

@@ -39,6 +39,12 @@ class RendererHost {
   // Starts the renderer process ahead of the first document.
   void Start();
 
+  // Starts a renderer process that no browser has yet; the next browser
+  // takes it. DropSpare ends one that nobody took.
+  static void PrepareSpare();
+  static void DropSpare();
+  struct Spare;
+
   // The script every document of the browser starts with.
   static std::string PageScript();
 
@@ -56,7 +62,13 @@ class RendererHost {
   struct Process;
 
   void EnsureStarted();
+  // Starts the process and waits for it to open its pipe; false (with the
+  // reason kept in |process|) when it did not.
+  static bool Spawn(Process* process);
+  static void Discard(std::shared_ptr<Spare> spare);
   void Launch(std::shared_ptr<Process> process);
+  // Takes the messages of a spawned process, or reports it gone.
+  void Attach(std::shared_ptr<Process> process);
   void OnRendererMessage(std::shared_ptr<Process> process, devtools::Json m);
   void OnRendererGone(std::shared_ptr<Process> process,
                       const std::string& reason);

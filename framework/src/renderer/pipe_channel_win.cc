@@ -46,6 +46,10 @@ PipeChannel::~PipeChannel() {
 }
 
 bool PipeChannel::Create(const std::wstring& name, std::string* error) {
+  // A channel closed before may be made again.
+  closing_ = false;
+  read_buffer_.clear();
+  read_pos_ = 0;
   pipe_ = CreateNamedPipeW(
       name.c_str(),
       PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,

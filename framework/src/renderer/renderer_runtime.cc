@@ -19,8 +19,6 @@ using Json = nlohmann::json;
 
 const char kPipeSwitch[] = "renderer-pipe";
 const char kTokenSwitch[] = "renderer-token";
-const char kBrowserIdSwitch[] = "renderer-browser-id";
-const char kPopupSwitch[] = "renderer-popup";
 const char kExceptionStackSwitch[] = "renderer-exception-stack-size";
 
 namespace {
@@ -69,17 +67,14 @@ int RendererRuntime::Run() {
   CefRefPtr<CefCommandLine> command_line = CefCommandLine::GetGlobalCommandLine();
   const std::wstring pipe = command_line->GetSwitchValue(kPipeSwitch).ToWString();
   const std::string token = command_line->GetSwitchValue(kTokenSwitch).ToString();
-  int browser_id = 0;
   try {
-    browser_id =
-        std::stoi(command_line->GetSwitchValue(kBrowserIdSwitch).ToString());
     if (command_line->HasSwitch(kExceptionStackSwitch)) {
       exception_stack_size_ = std::stoi(
           command_line->GetSwitchValue(kExceptionStackSwitch).ToString());
     }
   } catch (const std::exception&) {
   }
-  if (pipe.empty() || token.empty() || browser_id <= 0) {
+  if (pipe.empty() || token.empty()) {
     LOG(ERROR) << "This renderer process was not started by a browser "
                   "process of this application";
     return 1;
@@ -95,8 +90,6 @@ int RendererRuntime::Run() {
                  [this](const std::string& reason) { OnClosed(reason); });
   channel_.Send({{"t", "hi"}, {"token", token}});
 
-  browser_ = new RendererBrowser(browser_id,
-                                 command_line->HasSwitch(kPopupSwitch));
   if (handler_)
     handler_->OnWebKitInitialized();
 
@@ -240,6 +233,10 @@ bool RendererRuntime::WaitFor(const std::function<bool()>& done,
 
 void RendererRuntime::Dispatch(const Json& message) {
   const std::string type = StringField(message, "t");
+  if (!browser_ && type != "hello") {
+    LOG(WARNING) << "Renderer: " << type << " before the greeting dropped";
+    return;
+  }
   if (type == "call") {
     HandlePageRequest(message);
   } else if (type == "evalr") {
@@ -265,6 +262,14 @@ void RendererRuntime::Dispatch(const Json& message) {
               << process_message->GetName().ToString();
     }
   } else if (type == "hello") {
+    // The browser this process serves is named only now: the process may
+    // have been started before the browser existed.
+    const int browser_id = message.value("browser", 0);
+    if (browser_ || browser_id <= 0) {
+      LOG(ERROR) << "Renderer: unexpected greeting from the browser process";
+      return;
+    }
+    browser_ = new RendererBrowser(browser_id, message.value("popup", false));
     if (handler_) {
       CefRefPtr<CefDictionaryValue> extra;
       if (message.contains("extra"))

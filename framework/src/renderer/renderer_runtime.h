@@ -28,8 +28,6 @@ namespace renderer {
 // Switches the browser process gives a renderer process.
 extern const char kPipeSwitch[];
 extern const char kTokenSwitch[];
-extern const char kBrowserIdSwitch[];
-extern const char kPopupSwitch[];
 extern const char kExceptionStackSwitch[];
 
 class RendererRuntime : public PageLink {
