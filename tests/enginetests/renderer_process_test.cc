@@ -240,5 +240,39 @@ TEST_F(RendererProcessTest, ADeadRendererIsReportedAndReplaced) {
             Eval("nativeBrowser()"));
 }
 
+// The framework starts one renderer while Chromium starts, for the first
+// browser to take. One that died before any browser came must not leave
+// that browser without native functions.
+TEST(PreparedRendererTest, ADeadPreparedRendererIsReplacedForTheFirstBrowser) {
+  StopFramework();
+  ASSERT_TRUE(EnsureFrameworkRunning());
+  std::vector<DWORD> renderers;
+  for (int i = 0; i < 300 && renderers.empty(); ++i) {
+    renderers = RendererProcesses();
+    if (renderers.empty())
+      Sleep(100);
+  }
+  ASSERT_EQ(1u, renderers.size()) << "one renderer before any browser";
+  HANDLE process =
+      OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, renderers[0]);
+  ASSERT_TRUE(process);
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, 5000);
+  CloseHandle(process);
+
+  SetTestPage("/native.html", "text/html", kNativePage);
+  CefRefPtr<RendererClient> client = new RendererClient();
+  CefRefPtr<CefBrowser> browser =
+      CreateTestBrowser(client.get(), "kovrel://test.page/native.html");
+  ASSERT_TRUE(browser);
+  EXPECT_NE("", client->WaitFor("OnTitleChange sum 5.5", 40000));
+  EXPECT_EQ(std::to_string(browser->GetIdentifier()) + " window",
+            Evaluate(browser, "nativeBrowser()"));
+  // Nothing was reported: no page had used the process that died.
+  for (const std::string& line : client->Lines())
+    EXPECT_EQ(std::string::npos, line.find("OnRenderProcessTerminated"));
+  CloseTestBrowser(client.get());
+}
+
 }  // namespace
 }  // namespace enginetest

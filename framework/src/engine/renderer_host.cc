@@ -135,7 +135,9 @@ void RendererHost::EnsureStarted() {
       // A spare that did not come up (or has gone) is replaced by one
       // started for this browser.
       LOG(WARNING) << "The prepared renderer process is not usable ("
-                   << process->spawn_error << "); starting another";
+                   << (process->spawned ? std::string("it has ended")
+                                        : process->spawn_error)
+                   << "); starting another";
       process->channel.Close();
       if (process->handle) {
         TerminateProcess(process->handle, 1);
