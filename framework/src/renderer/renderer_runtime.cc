@@ -203,8 +203,11 @@ bool RendererRuntime::WaitFor(const std::function<bool()>& done,
   bool arrived = true;
   while (!done()) {
     {
+      // Nothing more can come once the channel is closed; what is held
+      // back does not end this wait.
       std::lock_guard<std::mutex> lock(mutex_);
-      if (closed_ && inbox_.empty()) {
+      if (closed_ && std::none_of(inbox_.begin(), inbox_.end(),
+                                  TakenWhileWaiting)) {
         arrived = false;
         break;
       }
