@@ -11,6 +11,7 @@
 #include "devtools/base64.h"
 #include "engine/auth_challenges.h"
 #include "engine/browser_window_win.h"
+#include "engine/frame_decoder_win.h"
 #include "engine/certificate_errors.h"
 #include "engine/display_hooks.h"
 #include "engine/drag_into_page.h"
@@ -292,7 +293,10 @@ BrowserImpl::BrowserImpl(int id,
       request_context_(RequestContextImpl::From(request_context)),
       renderer_(std::make_shared<RendererHost>(this)) {}
 
-BrowserImpl::~BrowserImpl() = default;
+BrowserImpl::~BrowserImpl() {
+  if (decoded_.bitmap)
+    DeleteObject(decoded_.bitmap);
+}
 
 void BrowserImpl::StopRenderer() {
   // Waiting for the renderer to end must not hold up the caller (the
@@ -594,26 +598,7 @@ void BrowserImpl::OnEvent(const std::string& method,
     std::string bytes;
     if (!devtools::Base64Decode(StringField(params, "data"), &bytes))
       return;
-    bool post;
-    {
-      // Only the newest frame matters; a slow UI thread skips the others.
-      std::lock_guard<std::mutex> lock(mutex_);
-      post = !frame_pending_;
-      frame_pending_ = true;
-      pending_frame_ = std::move(bytes);
-    }
-    if (post) {
-      PostUi([self] {
-        std::string frame;
-        {
-          std::lock_guard<std::mutex> lock(self->mutex_);
-          frame.swap(self->pending_frame_);
-          self->frame_pending_ = false;
-        }
-        if (self->window_)
-          self->window_->OnFrame(frame);
-      });
-    }
+    DecodeAndShow(std::move(bytes), /*settled=*/false);
   } else if (method == "Page.frameStartedLoading") {
     std::string frame_id = StringField(params, "frameId");
     bool changed = false;
@@ -1477,11 +1462,68 @@ void BrowserImpl::RequestSettledFrame() {
              !devtools::Base64Decode(StringField(r.result, "data"), &bytes)) {
            return;
          }
-         self->PostUi([self, bytes] {
-           if (self->window_)
-             self->window_->OnSettledFrame(bytes);
-         });
+         self->DecodeAndShow(std::move(bytes), /*settled=*/true);
        });
+}
+
+void BrowserImpl::DecodeAndShow(std::string bytes, bool settled) {
+  bool schedule;
+  {
+    // Only the newest frame matters: a decoder or UI thread that falls
+    // behind skips the others.
+    std::lock_guard<std::mutex> lock(mutex_);
+    schedule = !decode_scheduled_;
+    decode_scheduled_ = true;
+    pending_frame_ = std::move(bytes);
+    pending_settled_ = settled;
+  }
+  if (!schedule)
+    return;
+  CefRefPtr<BrowserImpl> self(this);
+  FrameDecoder::Get()->Post([self] {
+    std::string encoded;
+    bool settled;
+    {
+      std::lock_guard<std::mutex> lock(self->mutex_);
+      encoded.swap(self->pending_frame_);
+      settled = self->pending_settled_;
+      self->decode_scheduled_ = false;
+    }
+    DecodedFrame frame = DecodeFrame(encoded);
+    if (!frame.bitmap)
+      return;
+    bool post;
+    {
+      std::lock_guard<std::mutex> lock(self->mutex_);
+      if (self->decoded_.bitmap)
+        DeleteObject(self->decoded_.bitmap);
+      self->decoded_ = frame;
+      self->decoded_settled_ = settled;
+      post = !self->show_scheduled_;
+      self->show_scheduled_ = true;
+    }
+    if (!post)
+      return;
+    self->PostUi([self] {
+      DecodedFrame shown;
+      bool shown_settled;
+      {
+        std::lock_guard<std::mutex> lock(self->mutex_);
+        shown = self->decoded_;
+        shown_settled = self->decoded_settled_;
+        self->decoded_ = DecodedFrame();
+        self->show_scheduled_ = false;
+      }
+      if (!shown.bitmap)
+        return;
+      if (!self->window_)
+        DeleteObject(shown.bitmap);
+      else if (shown_settled)
+        self->window_->OnSettledFrame(shown);
+      else
+        self->window_->OnFrame(shown);
+    });
+  });
 }
 
 void BrowserImpl::OnViewResized(int width, int height) {

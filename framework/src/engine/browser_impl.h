@@ -15,6 +15,7 @@
 #include <string>
 
 #include "devtools/devtools_connection.h"
+#include "engine/frame_decoder_win.h"
 #include "engine/renderer_host.h"
 #include "engine/request_context_impl.h"
 #include "include/cef_browser.h"
@@ -316,6 +317,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
                const devtools::Json& params,
                const std::string& session_id);
   void OnTargetEvent(const std::string& method, const devtools::Json& params);
+  // Decodes a frame away from the UI thread, then shows it; a settled
+  // frame is the picture asked for once frames had stopped.
+  void DecodeAndShow(std::string bytes, bool settled);
   void OnFrameNavigated(const devtools::Json& frame);
   void OnLoadFailed(const std::string& loader_id,
                     const std::string& frame_id,
@@ -382,8 +386,14 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   int view_width_ = 0;  // device pixels of the view, 0 while unknown
   int view_height_ = 0;
   int frame_rate_ = 30;
-  bool frame_pending_ = false;
-  std::string pending_frame_;  // newest screencast frame, not yet shown
+  // The newest frame on its way to the window: encoded, waiting for the
+  // decoder, then decoded, waiting for the UI thread (under mutex_).
+  bool decode_scheduled_ = false;
+  std::string pending_frame_;
+  bool pending_settled_ = false;
+  bool show_scheduled_ = false;
+  DecodedFrame decoded_;
+  bool decoded_settled_ = false;
   std::unique_ptr<BrowserWindow> window_;
   // Shared so that stopping it can finish on a thread of its own.
   std::shared_ptr<RendererHost> renderer_;

@@ -1,7 +1,6 @@
 #include "engine/browser_window_win.h"
 
 #include <objbase.h>
-#include <wincodec.h>
 #include <windowsx.h>
 
 #include "engine/browser_impl.h"
@@ -40,66 +39,6 @@ uint32 CefModifiersFromKeyboard() {
   if (GetKeyState(VK_NUMLOCK) & 1)
     flags |= EVENTFLAG_NUM_LOCK_ON;
   return flags;
-}
-
-// Decodes encoded image bytes into a top-down 32-bit DIB section.
-HBITMAP DecodeImage(const std::string& bytes, int* width, int* height) {
-  HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  HBITMAP bitmap = nullptr;
-  IWICImagingFactory* factory = nullptr;
-  IWICStream* stream = nullptr;
-  IWICBitmapDecoder* decoder = nullptr;
-  IWICBitmapFrameDecode* frame = nullptr;
-  IWICFormatConverter* converter = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr,
-                                 CLSCTX_INPROC_SERVER,
-                                 IID_PPV_ARGS(&factory))) &&
-      SUCCEEDED(factory->CreateStream(&stream)) &&
-      SUCCEEDED(stream->InitializeFromMemory(
-          reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
-          static_cast<DWORD>(bytes.size()))) &&
-      SUCCEEDED(factory->CreateDecoderFromStream(
-          stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
-      SUCCEEDED(decoder->GetFrame(0, &frame)) &&
-      SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
-      SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA,
-                                      WICBitmapDitherTypeNone, nullptr, 0,
-                                      WICBitmapPaletteTypeCustom))) {
-    UINT w = 0, h = 0;
-    converter->GetSize(&w, &h);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = static_cast<LONG>(w);
-    info.bmiHeader.biHeight = -static_cast<LONG>(h);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* pixels = nullptr;
-    bitmap =
-        CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    if (bitmap && pixels &&
-        SUCCEEDED(converter->CopyPixels(nullptr, w * 4, w * h * 4,
-                                        static_cast<BYTE*>(pixels)))) {
-      *width = static_cast<int>(w);
-      *height = static_cast<int>(h);
-    } else if (bitmap) {
-      DeleteObject(bitmap);
-      bitmap = nullptr;
-    }
-  }
-  if (converter)
-    converter->Release();
-  if (frame)
-    frame->Release();
-  if (decoder)
-    decoder->Release();
-  if (stream)
-    stream->Release();
-  if (factory)
-    factory->Release();
-  if (SUCCEEDED(init))
-    CoUninitialize();
-  return bitmap;
 }
 
 }  // namespace
@@ -162,8 +101,9 @@ BrowserWindow::~BrowserWindow() {
 constexpr UINT_PTR kSettleTimer = 1;
 constexpr UINT kSettleDelayMs = 400;
 
-void BrowserWindow::OnFrame(const std::string& image_bytes) {
-  if (!ShowFrame(image_bytes) || !hwnd_)
+void BrowserWindow::OnFrame(const DecodedFrame& frame) {
+  ShowFrame(frame);
+  if (!hwnd_)
     return;
   // The picture request makes the page send one frame of its own; asking
   // again for that one would never end.
@@ -171,27 +111,22 @@ void BrowserWindow::OnFrame(const std::string& image_bytes) {
     SetTimer(hwnd_, kSettleTimer, kSettleDelayMs, nullptr);
 }
 
-void BrowserWindow::OnSettledFrame(const std::string& image_bytes) {
-  ShowFrame(image_bytes);
+void BrowserWindow::OnSettledFrame(const DecodedFrame& frame) {
+  ShowFrame(frame);
 }
 
-bool BrowserWindow::ShowFrame(const std::string& image_bytes) {
-  int width = 0, height = 0;
-  HBITMAP bitmap = DecodeImage(image_bytes, &width, &height);
-  if (!bitmap)
-    return false;
+void BrowserWindow::ShowFrame(const DecodedFrame& frame) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (frame_)
       DeleteObject(frame_);
-    frame_ = bitmap;
+    frame_ = frame.bitmap;
     ++frame_serial_;
-    frame_width_ = width;
-    frame_height_ = height;
+    frame_width_ = frame.width;
+    frame_height_ = frame.height;
   }
   if (hwnd_)
     InvalidateRect(hwnd_, nullptr, FALSE);
-  return true;
 }
 
 LRESULT CALLBACK BrowserWindow::WindowProc(HWND hwnd,

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/frame_decoder_win.h"
 #include "include/internal/cef_types_win.h"
 
 namespace engine {
@@ -34,11 +35,11 @@ class BrowserWindow {
   // Distinct frames painted so far (for measurements).
   int painted_frames() const { return painted_frames_; }
 
-  // A new frame of the page as encoded image bytes (any format WIC reads);
-  // UI thread.
-  void OnFrame(const std::string& image_bytes);
+  // A new frame of the page; the window owns its bitmap from now on. UI
+  // thread.
+  void OnFrame(const DecodedFrame& frame);
   // The picture asked for once the frames had stopped; UI thread.
-  void OnSettledFrame(const std::string& image_bytes);
+  void OnSettledFrame(const DecodedFrame& frame);
 
  private:
   BrowserWindow(BrowserImpl* browser);
@@ -48,7 +49,7 @@ class BrowserWindow {
                                      LPARAM l);
   LRESULT HandleMessage(UINT message, WPARAM w, LPARAM l);
   void Paint();
-  bool ShowFrame(const std::string& image_bytes);
+  void ShowFrame(const DecodedFrame& frame);
   void OnMouse(UINT message, WPARAM w, LPARAM l);
   void OnKey(UINT message, WPARAM w, LPARAM l);
 

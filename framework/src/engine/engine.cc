@@ -7,6 +7,7 @@
 #include "devtools/websocket_client.h"
 #include "engine/browser_impl.h"
 #include "engine/downloads_manager.h"
+#include "engine/frame_decoder_win.h"
 #include "engine/popups_manager.h"
 #include "engine/renderer_host.h"
 #include "renderer/renderer_runtime.h"
@@ -121,6 +122,7 @@ void Engine::Stop() {
   DownloadsManager::Get()->Detach();
   PopupsManager::Get()->Detach();
   RendererHost::DropSpare();
+  FrameDecoder::Get()->Stop();
   if (connection_) {
     // A polite close first: the browser then ends its helpers itself.
     connection_->SendCommandSync("Browser.close", devtools::Json::object(), "",
