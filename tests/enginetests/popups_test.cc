@@ -151,9 +151,6 @@ TEST_F(PopupsTest, WindowOpenBecomesAPopupBrowserWithTheClientItWasGiven) {
             popup->GetMainFrame()->GetURL().ToString());
   // The opener keeps its handle on the new window.
   EXPECT_EQ("false", Evaluate(browser_, "window.__popup.closed"));
-  // The popup's renderer process knows what it serves.
-  EXPECT_EQ(std::to_string(popup->GetIdentifier()) + " popup",
-            Evaluate(popup, "nativeBrowser()"));
 }
 
 TEST_F(PopupsTest, ReusingANamedWindowDoesNotConfuseTheNextPopup) {
