@@ -20,6 +20,8 @@ namespace {
 
 // How long a freshly started renderer may take to call back.
 const DWORD kConnectTimeoutMs = 30000;
+// How long a renderer whose pipe was closed may take to end by itself.
+const DWORD kEndGraceMs = 3000;
 
 using devtools::StringField;
 
@@ -138,12 +140,7 @@ void RendererHost::EnsureStarted() {
                    << (process->spawned ? std::string("it has ended")
                                         : process->spawn_error)
                    << "); starting another";
-      process->channel.Close();
-      if (process->handle) {
-        TerminateProcess(process->handle, 1);
-        CloseHandle(process->handle);
-        process->handle = nullptr;
-      }
+      End(process.get(), 0);
       Launch(process);
     });
     return;
@@ -180,12 +177,18 @@ void RendererHost::DropSpare() {
 void RendererHost::Discard(std::shared_ptr<Spare> spare) {
   if (spare->starter.joinable())
     spare->starter.join();
-  Process* process = spare->process.get();
+  End(spare->process.get(), kEndGraceMs);
+}
+
+void RendererHost::End(Process* process, DWORD grace_ms) {
   process->channel.Close();
-  if (process->handle) {
-    if (WaitForSingleObject(process->handle, 3000) != WAIT_OBJECT_0)
-      TerminateProcess(process->handle, 1);
-  }
+  if (!process->handle)
+    return;
+  // Without its pipe the renderer ends by itself; one that hangs is ended.
+  if (WaitForSingleObject(process->handle, grace_ms) != WAIT_OBJECT_0)
+    TerminateProcess(process->handle, 1);
+  CloseHandle(process->handle);
+  process->handle = nullptr;
 }
 
 bool RendererHost::Spawn(Process* process) {
@@ -534,14 +537,7 @@ void RendererHost::Stop() {
     else
       process->launcher.join();
   }
-  process->channel.Close();
-  if (process->handle) {
-    // Without its pipe the renderer ends by itself; one that hangs is ended.
-    if (WaitForSingleObject(process->handle, 3000) != WAIT_OBJECT_0)
-      TerminateProcess(process->handle, 1);
-    CloseHandle(process->handle);
-    process->handle = nullptr;
-  }
+  End(process.get(), kEndGraceMs);
 }
 
 }  // namespace engine

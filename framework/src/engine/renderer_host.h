@@ -66,6 +66,8 @@ class RendererHost {
   // reason kept in |process|) when it did not.
   static bool Spawn(Process* process);
   static void Discard(std::shared_ptr<Spare> spare);
+  // Closes the pipe and ends the process, at once after |grace_ms|.
+  static void End(Process* process, DWORD grace_ms);
   void Launch(std::shared_ptr<Process> process);
   // Takes the messages of a spawned process, or reports it gone.
   void Attach(std::shared_ptr<Process> process);
