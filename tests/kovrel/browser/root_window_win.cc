@@ -23,8 +23,8 @@ namespace {
 const char kNoActivate[] = "no-activate";
 
 // Menu commands that the test runner carries out.
-const UINT kFirstTestCommand = 32700;
-const UINT kLastTestCommand = 32717;
+const UINT kFirstTestCommand = ID_FIRST_TEST_COMMAND;
+const UINT kLastTestCommand = ID_LAST_TEST_COMMAND;
 
 const wchar_t kParentWndProc[] = L"CefParentWndProc";
 const wchar_t kDraggableRegion[] = L"CefDraggableRegion";

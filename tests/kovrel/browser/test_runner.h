@@ -9,6 +9,7 @@
 #include "include/cef_base.h"
 #include "include/cef_response.h"
 #include "include/wrapper/cef_message_router.h"
+#include "tests/kovrel/resources/resource.h"
 
 class CefBrowser;
 class CefFrame;
@@ -20,26 +21,27 @@ class CefStreamReader;
 namespace client {
 namespace test_runner {
 
-// Menu command identifiers handled by RunCommand.
+// Menu command identifiers handled by RunCommand, numbered by the resource
+// header so that the window menu and the runner cannot drift apart.
 enum CommandId {
-  kGetSource = 32700,
-  kGetText = 32701,
-  kHome = 32702,
-  kPluginInfo = 32703,
-  kNewWindow = 32704,
-  kPopupWindow = 32705,
-  kPrint = 32706,
-  kRequest = 32707,
-  kTracingBegin = 32708,
-  kTracingEnd = 32709,
-  kZoomIn = 32710,
-  kZoomOut = 32711,
-  kZoomReset = 32712,
-  kOsrFps = 32713,
-  kOsrDsf = 32714,
-  kPrintToPdf = 32715,
-  kMuteAudio = 32716,
-  kUnmuteAudio = 32717,
+  kGetSource = ID_GET_SOURCE,
+  kGetText = ID_GET_TEXT,
+  kHome = ID_HOME,
+  kPluginInfo = ID_PLUGIN_INFO,
+  kNewWindow = ID_NEW_WINDOW,
+  kPopupWindow = ID_POPUP_WINDOW,
+  kPrint = ID_PRINT,
+  kRequest = ID_REQUEST,
+  kTracingBegin = ID_TRACING_BEGIN,
+  kTracingEnd = ID_TRACING_END,
+  kZoomIn = ID_ZOOM_IN,
+  kZoomOut = ID_ZOOM_OUT,
+  kZoomReset = ID_ZOOM_RESET,
+  kOsrFps = ID_OSR_FPS,
+  kOsrDsf = ID_OSR_DSF,
+  kPrintToPdf = ID_EXPORT_PDF,
+  kMuteAudio = ID_MUTE_AUDIO,
+  kUnmuteAudio = ID_UNMUTE_AUDIO,
 };
 
 // The query handlers of one client handler, owned, in the order they are
