@@ -2,6 +2,12 @@
 # SOURCE_DIR: framework/src. LAYERS: the layers lowest first, separated by
 # "|", each a comma-separated list of its folders.
 cmake_minimum_required(VERSION 3.20)
+# Relative to where the check runs; a tree that is not there is an error,
+# never a pass.
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+if(NOT IS_DIRECTORY "${SOURCE_DIR}")
+  message(FATAL_ERROR "No source tree at ${SOURCE_DIR}")
+endif()
 string(REPLACE "|" ";" layers "${LAYERS}")
 
 # Every folder that belongs to some layer, and the rank of its layer.
