@@ -1,5 +1,6 @@
 #include "core/context.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "core/context_access.h"
@@ -31,6 +32,10 @@ SchemeState& Schemes() {
 }
 
 Context* g_context = nullptr;
+
+// Constant-initialised, so a wiring set during static initialisation of
+// another object is never overwritten.
+std::atomic<EngineWiring> g_wiring{nullptr};
 
 std::string LowerASCII8(const std::string& text) {
   std::string out(text);
@@ -88,6 +93,10 @@ void RegisterEngineHooks(EngineHooks* hooks) {
     state.hooks = hooks;
 }
 
+void SetEngineWiring(EngineWiring wiring) {
+  g_wiring.store(wiring);
+}
+
 void SetEngineHooksForTesting(EngineHooks* hooks) {
   HookState& state = Hooks();
   std::lock_guard<std::mutex> lock(state.mutex);
@@ -104,7 +113,8 @@ EngineHooks* GetEngineHooks() {
     state.wired = true;
   }
   // Outside the lock: the engine registers through RegisterEngineHooks.
-  WireEngine();
+  if (EngineWiring wiring = g_wiring.load())
+    wiring();
   std::lock_guard<std::mutex> lock(state.mutex);
   return state.hooks;
 }

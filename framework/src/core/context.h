@@ -7,8 +7,10 @@
 //
 // How the engine plugs in
 // -----------------------
-// The engine implements EngineHooks and installs it from WireEngine() in
-// engine_wiring.cc (the one place the core names the engine). Then:
+// The core names no layer above it. The framework's top layer (wiring/)
+// hands the core a wiring function with SetEngineWiring during static
+// initialisation; the first GetEngineHooks() calls it, and it installs the
+// hooks with RegisterEngineHooks. Then:
 //  - CefInitialize, on the main thread, after the settings, the global
 //    command line, the custom schemes and the framework threads exist, calls
 //    Start(). If Start() fails, CefInitialize stops the threads again, logs
@@ -26,7 +28,7 @@
 //    RunRendererProcess(), which may drive that loop with RunRendererLoop()
 //    until QuitRendererLoop(). Its result is the process exit code.
 // Tests install their own hooks (or none) with SetEngineHooksForTesting
-// before CefInitialize; WireEngine() is then not consulted.
+// before CefInitialize; the wiring is then not consulted.
 
 #include <string>
 #include <vector>
@@ -56,14 +58,16 @@ class EngineHooks {
 // the framework (a function-local static is fine).
 void RegisterEngineHooks(EngineHooks* hooks);
 
-// Overrides whatever WireEngine() would install; null means "no engine".
+// Overrides whatever the wiring would install; null means "no engine".
 void SetEngineHooksForTesting(EngineHooks* hooks);
 
 // The hooks in force (null when there is no engine).
 EngineHooks* GetEngineHooks();
 
-// Defined in engine_wiring.cc.
-void WireEngine();
+// Installs the engine's hooks when first asked for. Without one (a program
+// that links the core alone) there is no engine.
+using EngineWiring = void (*)();
+void SetEngineWiring(EngineWiring wiring);
 
 // Renderer process only, on its main thread: runs tasks and window messages
 // until QuitRendererLoop() (callable from any thread).

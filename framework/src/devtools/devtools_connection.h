@@ -21,19 +21,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "devtools/json_fields.h"
+
 namespace devtools {
 
 class WebSocketClient;
-
-using Json = nlohmann::json;
-
-// The string |key| of a protocol object; empty when it is missing or not a
-// string (peers omit fields freely).
-inline std::string StringField(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>()
-                                               : std::string();
-}
 
 struct CommandResult {
   bool ok = false;

@@ -27,10 +27,10 @@
 #include "engine/request_interceptor.h"
 #include "engine/ui_task.h"
 #include "engine/url_mapping.h"
-#include "engine/values_impl.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_find_handler.h"
 #include "include/cef_jsdialog_handler.h"
+#include "values/values_impl.h"
 
 namespace engine {
 
@@ -1405,7 +1405,8 @@ int BrowserImpl::ExecuteDevToolsMethod(int message_id,
   if (method.empty() || closed_)
     return 0;
   int id = message_id ? message_id : g_next_devtools_message++;
-  Send(method.ToString(), params ? DictionaryToJson(params) : Json::object());
+  Send(method.ToString(),
+       params ? cef_values::DictionaryToJson(params) : Json::object());
   return id;
 }
 

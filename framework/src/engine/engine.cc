@@ -10,7 +10,6 @@
 #include "engine/frame_decoder_win.h"
 #include "engine/popups_manager.h"
 #include "engine/renderer_host.h"
-#include "renderer/renderer_runtime.h"
 #include "include/base/cef_logging.h"
 
 namespace engine {
@@ -131,11 +130,6 @@ void Engine::Stop() {
     connection_.reset();
   }
   process_.Stop();
-}
-
-int Engine::RunRendererProcess(const CefMainArgs& args, CefRefPtr<CefApp> app) {
-  renderer::RendererRuntime runtime(app);
-  return runtime.Run();
 }
 
 void Engine::OnDisconnected(const std::string& reason) {

@@ -19,20 +19,21 @@ namespace engine {
 
 class BrowserImpl;
 
-class Engine : public cef_core::EngineHooks {
+// The browser process's half of the hooks the core calls; the process entry
+// (wiring/) joins it with the renderer process's half.
+class Engine {
  public:
   Engine();
-  ~Engine() override;
+  ~Engine();
 
   // The engine between a successful Start() and Stop(); null otherwise.
   static Engine* Get();
-  // The object to register with the core.
+  // The one engine of the process, whether started or not.
   static Engine* Instance();
 
-  bool Start(std::string* error) override;
-  void Stop() override;
-  int RunRendererProcess(const CefMainArgs& args,
-                         CefRefPtr<CefApp> app) override;
+  // See cef_core::EngineHooks.
+  bool Start(std::string* error);
+  void Stop();
 
   devtools::DevToolsConnection* connection() { return connection_.get(); }
   const chromium::ChromiumProcess& process() const { return process_; }

@@ -7,10 +7,9 @@
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
 #include "include/cef_command_line.h"
-#include "renderer/page_script.h"
-#include "renderer/pipe_channel_win.h"
-#include "renderer/renderer_runtime.h"
-#include "renderer/value_codec.h"
+#include "ipc/page_script.h"
+#include "ipc/pipe_channel_win.h"
+#include "ipc/renderer_messages.h"
 
 namespace engine {
 
@@ -53,12 +52,14 @@ std::string PathOf(const std::string& url) {
 }  // namespace
 
 struct RendererHost::Process {
-  renderer::PipeChannel channel;
+  ipc::PipeChannel channel;
   std::string token;
   HANDLE handle = nullptr;
   bool connected = false;
   bool gone = false;
-  std::vector<Json> waiting;  // sent once connected
+  // Sent once connected, each with the request id of a native call (empty
+  // for other messages) so that the call fails if the process never is.
+  std::vector<std::pair<std::string, Json>> waiting;
   std::thread launcher;
   // Outcome of starting the process and waiting for it to open the pipe.
   bool spawned = false;
@@ -93,7 +94,7 @@ RendererHost::~RendererHost() {
 }
 
 std::string RendererHost::PageScript() {
-  std::string script = renderer::kPageScript;
+  std::string script = ipc::kPageScript;
   int stack_size = 0;
   if (cef_core::Context* context = cef_core::Context::Get())
     stack_size = context->settings().uncaught_exception_stack_size;
@@ -107,7 +108,7 @@ std::string RendererHost::PageScript() {
 }
 
 bool RendererHost::IsNativeCall(const std::string& engine_url) {
-  return PathOf(engine_url) == renderer::kNativePath;
+  return PathOf(engine_url) == ipc::kNativePath;
 }
 
 void RendererHost::Start() {
@@ -193,8 +194,8 @@ void RendererHost::End(Process* process, DWORD grace_ms) {
 
 bool RendererHost::Spawn(Process* process) {
   std::string error;
-  const std::wstring pipe = renderer::NewPipeName();
-  process->token = renderer::NewToken();
+  const std::wstring pipe = ipc::NewPipeName();
+  process->token = ipc::NewToken();
   bool ok = process->channel.Create(pipe, &error);
   if (ok) {
     cef_core::Context* context = cef_core::Context::Get();
@@ -208,10 +209,10 @@ bool RendererHost::Spawn(Process* process) {
     CefRefPtr<CefCommandLine> command_line = CefCommandLine::CreateCommandLine();
     command_line->SetProgram(program);
     command_line->AppendSwitchWithValue("type", "renderer");
-    command_line->AppendSwitchWithValue(renderer::kPipeSwitch, pipe);
-    command_line->AppendSwitchWithValue(renderer::kTokenSwitch, process->token);
+    command_line->AppendSwitchWithValue(ipc::kPipeSwitch, pipe);
+    command_line->AppendSwitchWithValue(ipc::kTokenSwitch, process->token);
     if (stack_size > 0) {
-      command_line->AppendSwitchWithValue(renderer::kExceptionStackSwitch,
+      command_line->AppendSwitchWithValue(ipc::kExceptionStackSwitch,
                                           std::to_string(stack_size));
     }
     // Settings the renderer would otherwise not know.
@@ -277,16 +278,17 @@ void RendererHost::Attach(std::shared_ptr<Process> process) {
 
 void RendererHost::OnRendererMessage(std::shared_ptr<Process> process,
                                      Json message) {
-  const std::string type = StringField(message, "t");
+  const ipc::MessageKind kind = ipc::KindOf(message);
   if (!process->connected) {
     // The first word must prove the process is the one we started.
-    if (type != "hi" || StringField(message, "token") != process->token) {
+    ipc::Hi hi;
+    if (!ipc::Decode(message, &hi) || hi.token != process->token) {
       LOG(ERROR) << "A process that is not our renderer opened its pipe";
       process->channel.Close();
       OnRendererGone(process, "wrong peer");
       return;
     }
-    std::vector<Json> waiting;
+    std::vector<std::pair<std::string, Json>> waiting;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       process->connected = true;
@@ -294,37 +296,55 @@ void RendererHost::OnRendererMessage(std::shared_ptr<Process> process,
     }
     // The renderer learns its browser here, so that one started ahead of
     // any browser can serve whichever comes first.
-    process->channel.Send({{"t", "hello"},
-                           {"browser", browser_->GetIdentifier()},
-                           {"popup", browser_->IsPopup()}});
-    for (Json& queued : waiting)
-      process->channel.Send(queued);
+    ipc::Hello hello;
+    hello.browser_id = browser_->GetIdentifier();
+    hello.popup = browser_->IsPopup();
+    process->channel.Send(ipc::Encode(hello));
+    for (auto& queued : waiting)
+      process->channel.Send(queued.second);
     return;
   }
-  if (type == "reply") {
-    Answer(StringField(message, "id"), message.value("body", Json::object()));
-  } else if (type == "msg") {
-    CefRefPtr<CefProcessMessage> process_message =
-        renderer::DecodeMessage(message.value("message", Json()));
-    if (!process_message) {
-      LOG(WARNING) << "Malformed process message from the renderer dropped";
+  switch (kind) {
+    case ipc::MessageKind::kReply: {
+      ipc::Reply reply;
+      if (ipc::Decode(message, &reply)) {
+        Answer(reply.request_id, reply.body);
+        return;
+      }
+      break;
+    }
+    case ipc::MessageKind::kProcessMessage: {
+      ipc::ProcessMessage process_message;
+      if (!ipc::Decode(message, &process_message)) {
+        LOG(WARNING) << "Malformed process message from the renderer dropped";
+        return;
+      }
+      CefRefPtr<CefFrame> frame = browser_->GetFrame(process_message.frame_id);
+      if (!frame)
+        frame = browser_->GetMainFrame();
+      browser_->DeliverToClient(static_cast<FrameImpl*>(frame.get()),
+                                process_message.message);
       return;
     }
-    CefRefPtr<CefFrame> frame =
-        browser_->GetFrame(message.value("frame", static_cast<int64>(0)));
-    if (!frame)
-      frame = browser_->GetMainFrame();
-    browser_->DeliverToClient(static_cast<FrameImpl*>(frame.get()),
-                              process_message);
-  } else if (type == "eval") {
-    RunInDocument(message);
-  } else {
-    LOG(WARNING) << "Unknown message from the renderer: " << type;
+    case ipc::MessageKind::kEval: {
+      ipc::Eval eval;
+      if (ipc::Decode(message, &eval)) {
+        RunInDocument(eval);
+        return;
+      }
+      break;
+    }
+    default:
+      LOG(WARNING) << "Unknown message from the renderer: "
+                   << ipc::TagOf(message);
+      return;
   }
+  LOG(WARNING) << "Malformed " << ipc::TagOf(message)
+               << " message from the renderer dropped";
 }
 
-void RendererHost::RunInDocument(const Json& message) {
-  const int id = message.value("id", 0);
+void RendererHost::RunInDocument(const ipc::Eval& eval) {
+  const int id = eval.id;
   std::shared_ptr<Process> process;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -332,10 +352,10 @@ void RendererHost::RunInDocument(const Json& message) {
   }
   auto answer = [process, id](Json result) {
     if (id != 0 && process)
-      process->channel.Send({{"t", "evalr"}, {"id", id}, {"result", result}});
+      process->channel.Send(
+          ipc::Encode(ipc::EvalResult{id, std::move(result)}));
   };
-  CefRefPtr<CefFrame> frame =
-      browser_->GetFrame(message.value("frame", static_cast<int64>(0)));
+  CefRefPtr<CefFrame> frame = browser_->GetFrame(eval.frame_id);
   const int context_id =
       frame ? browser_->ContextIdOfFrame(
                   static_cast<FrameImpl*>(frame.get())->frame_id())
@@ -346,8 +366,8 @@ void RendererHost::RunInDocument(const Json& message) {
   }
   std::string expression;
   try {
-    expression = "window.__kovrelNative(" + Json(StringField(message, "key")).dump() +
-                 ", " + message.value("ops", Json::array()).dump() + ")";
+    expression = "window.__kovrelNative(" + Json(eval.key).dump() + ", " +
+                 eval.ops.dump() + ")";
   } catch (const std::exception&) {
     answer({{"x", "malformed operation"}});
     return;
@@ -384,14 +404,14 @@ void RendererHost::OnNativeCall(const Json& params) {
     Fail(request_id);
     return;
   }
-  Json message = {{"t", "call"},
-                  {"id", request_id},
-                  {"frame",
-                   {{"id", frame->GetIdentifier()},
-                    {"main", frame->IsMain()},
-                    {"url", frame->GetURL().ToString()},
-                    {"name", frame->GetName().ToString()}}},
-                  {"body", std::move(body)}};
+  ipc::Call call;
+  call.request_id = request_id;
+  call.frame.id = frame->GetIdentifier();
+  call.frame.main = frame->IsMain();
+  call.frame.url = frame->GetURL().ToString();
+  call.frame.name = frame->GetName().ToString();
+  call.body = std::move(body);
+  Json message = ipc::Encode(call);
   std::shared_ptr<Process> process;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -402,7 +422,7 @@ void RendererHost::OnNativeCall(const Json& params) {
       process = process_;
       open_requests_.insert(request_id);
       if (!process->connected) {
-        process->waiting.push_back(std::move(message));
+        process->waiting.emplace_back(request_id, std::move(message));
         return;
       }
     }
@@ -463,8 +483,10 @@ void RendererHost::OnRendererGone(std::shared_ptr<Process> process,
     report = !stopped_ && process == process_ && process->connected;
     if (process == process_) {
       open.swap(open_requests_);
-      for (Json& waiting : process->waiting)
-        open.insert(StringField(waiting, "id"));
+      for (auto& waiting : process->waiting) {
+        if (!waiting.first.empty())
+          open.insert(waiting.first);
+      }
       process->waiting.clear();
     }
   }
@@ -488,14 +510,11 @@ void RendererHost::OnRendererGone(std::shared_ptr<Process> process,
 
 void RendererHost::SendProcessMessage(int64 frame_id,
                                       CefRefPtr<CefProcessMessage> message) {
-  Json json = {{"t", "msg"},
-               {"frame", frame_id},
-               {"message", renderer::EncodeMessage(message)}};
-  Deliver(json);
+  Deliver(ipc::Encode(ipc::ProcessMessage{frame_id, message}));
 }
 
 void RendererHost::OnFrameDetached(int64 frame_id) {
-  Deliver({{"t", "released"}, {"frame", frame_id}});
+  Deliver(ipc::Encode(ipc::Released{frame_id}));
 }
 
 void RendererHost::Deliver(const Json& message) {
@@ -509,7 +528,7 @@ void RendererHost::Deliver(const Json& message) {
     }
     process = process_;
     if (!process->connected) {
-      process->waiting.push_back(message);
+      process->waiting.emplace_back(std::string(), message);
       return;
     }
   }

@@ -22,8 +22,8 @@
 #include "devtools/devtools_connection.h"
 #include "include/cef_process_message.h"
 
-namespace renderer {
-class PipeChannel;
+namespace ipc {
+struct Eval;
 }
 
 namespace engine {
@@ -77,7 +77,7 @@ class RendererHost {
   void Deliver(const devtools::Json& message);
   void Answer(const std::string& request_id, const devtools::Json& body);
   void Fail(const std::string& request_id);
-  void RunInDocument(const devtools::Json& message);
+  void RunInDocument(const ipc::Eval& eval);
 
   BrowserImpl* browser_;
   std::mutex mutex_;

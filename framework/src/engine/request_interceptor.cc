@@ -21,7 +21,7 @@
 #include "include/cef_request_context_handler.h"
 #include "include/cef_resource_request_handler.h"
 #include "include/cef_scheme.h"
-#include "renderer/page_script.h"
+#include "ipc/page_script.h"
 #include "resources/request_impl.h"
 #include "resources/resource_handler_runner.h"
 #include "resources/response_filter_runner.h"
@@ -460,7 +460,7 @@ Json RequestInterceptor::FetchPatterns() {
   // intercepted whatever becomes of the general one.
   return {
       {"patterns",
-       Json::array({{{"urlPattern", std::string("*") + renderer::kNativePath},
+       Json::array({{{"urlPattern", std::string("*") + ipc::kNativePath},
                      {"requestStage", "Request"}},
                     {{"urlPattern", "*"}, {"requestStage", "Request"}}})},
       // Credentials come from the application's request handler.

@@ -1,6 +1,6 @@
 #include "renderer/dom_node_impl.h"
 
-#include "devtools/devtools_connection.h"
+#include "devtools/json_fields.h"
 
 namespace renderer {
 

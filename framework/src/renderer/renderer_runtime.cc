@@ -4,22 +4,21 @@
 
 #include "core/context.h"
 #include "core/global_command_line.h"
-#include "devtools/devtools_connection.h"
+#include "devtools/json_fields.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "ipc/renderer_messages.h"
 #include "renderer/dom_node_impl.h"
 #include "renderer/v8_exception_impl.h"
 #include "renderer/v8_value_impl.h"
-#include "renderer/value_codec.h"
 
 namespace renderer {
 
 using Json = nlohmann::json;
-
-const char kPipeSwitch[] = "renderer-pipe";
-const char kTokenSwitch[] = "renderer-token";
-const char kExceptionStackSwitch[] = "renderer-exception-stack-size";
+using ipc::kExceptionStackSwitch;
+using ipc::kPipeSwitch;
+using ipc::kTokenSwitch;
 
 namespace {
 
@@ -88,7 +87,7 @@ int RendererRuntime::Run() {
   PageLink::Set(this);
   channel_.Start([this](Json message) { OnMessage(std::move(message)); },
                  [this](const std::string& reason) { OnClosed(reason); });
-  channel_.Send({{"t", "hi"}, {"token", token}});
+  channel_.Send(ipc::Encode(ipc::Hi{token}));
 
   if (handler_)
     handler_->OnWebKitInitialized();
@@ -159,8 +158,9 @@ namespace {
 // that keeps calling (each answer starting the next query) would nest
 // without end.
 bool TakenWhileWaiting(const Json& message) {
-  const std::string type = StringField(message, "t");
-  return type == "call" || type == "evalr";
+  const ipc::MessageKind kind = ipc::KindOf(message);
+  return kind == ipc::MessageKind::kCall ||
+         kind == ipc::MessageKind::kEvalResult;
 }
 
 }  // namespace
@@ -235,76 +235,96 @@ bool RendererRuntime::WaitFor(const std::function<bool()>& done,
 }
 
 void RendererRuntime::Dispatch(const Json& message) {
-  const std::string type = StringField(message, "t");
-  if (!browser_ && type != "hello") {
-    LOG(WARNING) << "Renderer: " << type << " before the greeting dropped";
+  const ipc::MessageKind kind = ipc::KindOf(message);
+  if (!browser_ && kind != ipc::MessageKind::kHello) {
+    LOG(WARNING) << "Renderer: " << ipc::TagOf(message)
+                 << " before the greeting dropped";
     return;
   }
-  if (type == "call") {
-    HandlePageRequest(message);
-  } else if (type == "evalr") {
-    eval_results_[message.value("id", 0)] = message.value("result", Json());
-  } else if (type == "msg") {
-    CefRefPtr<CefProcessMessage> process_message =
-        DecodeMessage(message.value("message", Json()));
-    if (!process_message) {
-      LOG(WARNING) << "Renderer: malformed process message dropped";
+  switch (kind) {
+    case ipc::MessageKind::kCall: {
+      ipc::Call call;
+      if (ipc::Decode(message, &call)) {
+        HandlePageRequest(call);
+        return;
+      }
+      break;
+    }
+    case ipc::MessageKind::kEvalResult: {
+      ipc::EvalResult result;
+      if (ipc::Decode(message, &result)) {
+        eval_results_[result.id] = std::move(result.result);
+        return;
+      }
+      break;
+    }
+    case ipc::MessageKind::kProcessMessage: {
+      ipc::ProcessMessage process_message;
+      if (!ipc::Decode(message, &process_message)) {
+        LOG(WARNING) << "Renderer: malformed process message dropped";
+        return;
+      }
+      CefRefPtr<CefFrame> frame = browser_->GetFrame(process_message.frame_id);
+      if (!frame)
+        frame = browser_->GetMainFrame();
+      bool handled = false;
+      if (handler_) {
+        handled = handler_->OnProcessMessageReceived(
+            browser_.get(), frame, PID_BROWSER, process_message.message);
+      }
+      if (!handled) {
+        VLOG(1) << "Renderer: nobody took the process message "
+                << process_message.message->GetName().ToString();
+      }
       return;
     }
-    CefRefPtr<CefFrame> frame =
-        browser_->GetFrame(message.value("frame", static_cast<int64>(0)));
-    if (!frame)
-      frame = browser_->GetMainFrame();
-    bool handled = false;
-    if (handler_) {
-      handled = handler_->OnProcessMessageReceived(browser_.get(), frame,
-                                                   PID_BROWSER, process_message);
-    }
-    if (!handled) {
-      VLOG(1) << "Renderer: nobody took the process message "
-              << process_message->GetName().ToString();
-    }
-  } else if (type == "hello") {
-    // The browser this process serves is named only now: the process may
-    // have been started before the browser existed.
-    const int browser_id = message.value("browser", 0);
-    if (browser_ || browser_id <= 0) {
-      LOG(ERROR) << "Renderer: unexpected greeting from the browser process";
+    case ipc::MessageKind::kHello: {
+      ipc::Hello hello;
+      // The browser this process serves is named only now: the process may
+      // have been started before the browser existed.
+      if (!ipc::Decode(message, &hello) || browser_ || hello.browser_id <= 0) {
+        LOG(ERROR) << "Renderer: unexpected greeting from the browser process";
+        return;
+      }
+      browser_ = new RendererBrowser(hello.browser_id, hello.popup);
+      if (handler_)
+        handler_->OnBrowserCreated(browser_.get(), hello.extra);
       return;
     }
-    browser_ = new RendererBrowser(browser_id, message.value("popup", false));
-    if (handler_) {
-      CefRefPtr<CefDictionaryValue> extra;
-      if (message.contains("extra"))
-        extra = DecodeDictionary(message["extra"]);
-      handler_->OnBrowserCreated(browser_.get(), extra);
+    case ipc::MessageKind::kReleased: {
+      ipc::Released released;
+      if (ipc::Decode(message, &released)) {
+        std::vector<CefRefPtr<V8ContextImpl>> gone;
+        for (auto& entry : contexts_) {
+          if (entry.second->frame_id() == released.frame_id)
+            gone.push_back(entry.second);
+        }
+        for (auto& context : gone)
+          ReleaseContext(context);
+        browser_->RemoveFrame(released.frame_id);
+        return;
+      }
+      break;
     }
-  } else if (type == "released") {
-    const int64 frame_id = message.value("frame", static_cast<int64>(0));
-    std::vector<CefRefPtr<V8ContextImpl>> gone;
-    for (auto& entry : contexts_) {
-      if (entry.second->frame_id() == frame_id)
-        gone.push_back(entry.second);
-    }
-    for (auto& context : gone)
-      ReleaseContext(context);
-    browser_->RemoveFrame(frame_id);
-  } else {
-    LOG(WARNING) << "Renderer: unknown message " << type;
+    default:
+      LOG(WARNING) << "Renderer: unknown message " << ipc::TagOf(message);
+      return;
   }
+  LOG(WARNING) << "Renderer: malformed " << ipc::TagOf(message)
+               << " message dropped";
 }
 
 void RendererRuntime::Reply(const std::string& request, Json body) {
-  channel_.Send({{"t", "reply"}, {"id", request}, {"body", std::move(body)}});
+  channel_.Send(ipc::Encode(ipc::Reply{request, std::move(body)}));
 }
 
-void RendererRuntime::HandlePageRequest(const Json& message) {
-  const std::string request = StringField(message, "id");
-  const Json frame = message.value("frame", Json::object());
-  const Json body = message.value("body", Json::object());
+void RendererRuntime::HandlePageRequest(const ipc::Call& message) {
+  const std::string& request = message.request_id;
+  const ipc::CallFrame& frame = message.frame;
+  const Json& body = message.body;
   const std::string kind = StringField(body, "k");
   const std::string key = StringField(body, "c");
-  const int64 frame_id = frame.value("id", static_cast<int64>(0));
+  const int64 frame_id = frame.id;
 
   if (kind == "cont") {
     const int token = body.value("of", 0);
@@ -379,10 +399,10 @@ void RendererRuntime::FinishCall(Json answer) {
 }
 
 void RendererRuntime::CreateContext(const std::string& request,
-                                    const Json& frame,
+                                    const ipc::CallFrame& frame,
                                     const Json& body) {
   const std::string key = StringField(body, "c");
-  const int64 frame_id = frame.value("id", static_cast<int64>(0));
+  const int64 frame_id = frame.id;
   if (key.size() != 32 || contexts_.count(key) || frame_id == 0) {
     Reply(request, {{"gone", true}});
     return;
@@ -396,9 +416,8 @@ void RendererRuntime::CreateContext(const std::string& request,
   for (auto& context : replaced)
     ReleaseContext(context);
 
-  CefRefPtr<RendererFrame> cef_frame =
-      browser_->FrameFor(frame_id, frame.value("main", false));
-  cef_frame->Update(StringField(frame, "url"), StringField(frame, "name"));
+  CefRefPtr<RendererFrame> cef_frame = browser_->FrameFor(frame_id, frame.main);
+  cef_frame->Update(frame.url, frame.name);
   CefRefPtr<V8ContextImpl> context =
       new V8ContextImpl(key, browser_.get(), cef_frame.get());
   contexts_[key] = context;
@@ -454,11 +473,8 @@ void RendererRuntime::FlushQueued() {
       blocked |= call->context.get() == context;
     if (blocked)
       continue;  // goes with that call's answer
-    channel_.Send({{"t", "eval"},
-                   {"id", 0},
-                   {"frame", context->frame_id()},
-                   {"key", context->key()},
-                   {"ops", context->TakeQueued()}});
+    channel_.Send(ipc::Encode(ipc::Eval{0, context->frame_id(), context->key(),
+                                        context->TakeQueued()}));
   }
 }
 
@@ -503,11 +519,8 @@ bool RendererRuntime::Run(V8ContextImpl* context,
     Json all = context->TakeQueued();
     for (const Json& op : ops)
       all.push_back(op);
-    if (!channel_.Send({{"t", "eval"},
-                        {"id", id},
-                        {"frame", context->frame_id()},
-                        {"key", context->key()},
-                        {"ops", all}})) {
+    if (!channel_.Send(ipc::Encode(
+            ipc::Eval{id, context->frame_id(), context->key(), all}))) {
       *exception = "The browser process is gone";
       return false;
     }
@@ -572,9 +585,7 @@ CefRefPtr<V8ContextImpl> RendererRuntime::ContextOfFrame(int64 frame_id) {
 
 void RendererRuntime::SendProcessMessage(int64 frame_id,
                                          CefRefPtr<CefProcessMessage> message) {
-  channel_.Send({{"t", "msg"},
-                 {"frame", frame_id},
-                 {"message", EncodeMessage(message)}});
+  channel_.Send(ipc::Encode(ipc::ProcessMessage{frame_id, message}));
 }
 
 }  // namespace renderer

@@ -18,17 +18,13 @@
 
 #include "include/cef_app.h"
 #include "include/cef_render_process_handler.h"
+#include "ipc/pipe_channel_win.h"
+#include "ipc/renderer_messages.h"
 #include "renderer/page_link.h"
-#include "renderer/pipe_channel_win.h"
 #include "renderer/renderer_browser.h"
 #include "renderer/v8_context_impl.h"
 
 namespace renderer {
-
-// Switches the browser process gives a renderer process.
-extern const char kPipeSwitch[];
-extern const char kTokenSwitch[];
-extern const char kExceptionStackSwitch[];
 
 class RendererRuntime : public PageLink {
  public:
@@ -75,7 +71,7 @@ class RendererRuntime : public PageLink {
   // nothing is left.
   bool DispatchNext(DWORD wait_ms);
   void Dispatch(const nlohmann::json& message);
-  void HandlePageRequest(const nlohmann::json& message);
+  void HandlePageRequest(const ipc::Call& message);
   void Reply(const std::string& request, nlohmann::json body);
   void FlushQueued();
   bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms);
@@ -85,7 +81,7 @@ class RendererRuntime : public PageLink {
   // Answers the innermost call with |answer| and the work queued for its page.
   void FinishCall(nlohmann::json answer);
   void CreateContext(const std::string& request,
-                     const nlohmann::json& frame,
+                     const ipc::CallFrame& frame,
                      const nlohmann::json& body);
   void ReleaseContext(CefRefPtr<V8ContextImpl> context);
   nlohmann::json CallFunction(Call* call, const nlohmann::json& body);
@@ -93,7 +89,7 @@ class RendererRuntime : public PageLink {
   CefRefPtr<CefApp> app_;
   CefRefPtr<CefRenderProcessHandler> handler_;
   CefRefPtr<RendererBrowser> browser_;
-  PipeChannel channel_;
+  ipc::PipeChannel channel_;
   int exception_stack_size_ = 0;
 
   std::mutex mutex_;

@@ -9,10 +9,10 @@
 #include "include/cef_process_message.h"
 #include "include/cef_v8.h"
 #include "include/cef_values.h"
+#include "ipc/value_codec.h"
 #include "renderer/page_link.h"
 #include "renderer/v8_context_impl.h"
 #include "renderer/v8_value_impl.h"
-#include "renderer/value_codec.h"
 
 namespace {
 
@@ -36,9 +36,8 @@ TEST(RendererPipeCodecTest, EveryValueTypeSurvivesTheTrip) {
   args->SetDictionary(5, dict);
 
   // Through text, as on the pipe.
-  const std::string text = renderer::EncodeMessage(message).dump();
-  CefRefPtr<CefProcessMessage> back =
-      renderer::DecodeMessage(Json::parse(text));
+  const std::string text = ipc::EncodeMessage(message).dump();
+  CefRefPtr<CefProcessMessage> back = ipc::DecodeMessage(Json::parse(text));
   ASSERT_TRUE(back);
   EXPECT_EQ("Kind.Of", back->GetName().ToString());
   CefRefPtr<CefListValue> got = back->GetArgumentList();
@@ -70,12 +69,12 @@ TEST(RendererPipeCodecTest, MalformedMessagesAreRefused) {
       R"({"name": "m", "args": {}})",
   };
   for (const char* text : cases)
-    EXPECT_FALSE(renderer::DecodeMessage(Json::parse(text))) << text;
+    EXPECT_FALSE(ipc::DecodeMessage(Json::parse(text))) << text;
   // Nesting deeper than any real message is refused, not recursed into.
   Json deep = Json::array({"n"});
   for (int i = 0; i < 200; ++i)
     deep = Json::array({"a", Json::array({deep})});
-  EXPECT_FALSE(renderer::DecodeMessage({{"name", "m"}, {"args", {deep}}}));
+  EXPECT_FALSE(ipc::DecodeMessage({{"name", "m"}, {"args", {deep}}}));
 }
 
 TEST(PageValueTest, PageNumbersKeepTheirKind) {

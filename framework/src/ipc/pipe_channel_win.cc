@@ -1,4 +1,4 @@
-#include "renderer/pipe_channel_win.h"
+#include "ipc/pipe_channel_win.h"
 
 #include <bcrypt.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace renderer {
+namespace ipc {
 
 namespace {
 
@@ -269,4 +269,4 @@ std::string NewToken() {
   return RandomHex(16);
 }
 
-}  // namespace renderer
+}  // namespace ipc

@@ -1,6 +1,6 @@
-#include "renderer/page_script.h"
+#include "ipc/page_script.h"
 
-namespace renderer {
+namespace ipc {
 
 // Runs first in every document. It keeps the page's objects that the
 // renderer process holds in a table, turns calls of native functions into
@@ -267,4 +267,4 @@ const char kPageScript[] = R"JS((function() {
   }
 })();)JS";
 
-}  // namespace renderer
+}  // namespace ipc

@@ -1,4 +1,4 @@
-#include "engine/values_impl.h"
+#include "values/values_impl.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -639,7 +639,7 @@ Slot JsonToSlot(const nlohmann::json& j, int depth) {
 
 }  // namespace
 
-namespace engine {
+namespace cef_values {
 
 nlohmann::json DictionaryToJson(CefRefPtr<CefDictionaryValue> dictionary) {
   if (!dictionary)
@@ -670,4 +670,4 @@ CefRefPtr<CefListValue> JsonToList(const nlohmann::json& array) {
   return s.type == VTYPE_LIST ? s.list : CefListValue::Create();
 }
 
-}  // namespace engine
+}  // namespace cef_values

@@ -4,8 +4,8 @@
 // callback; a broken or malformed stream ends the channel once, through the
 // closed callback.
 
-#ifndef KOVREL_FRAMEWORK_RENDERER_PIPE_CHANNEL_WIN_H_
-#define KOVREL_FRAMEWORK_RENDERER_PIPE_CHANNEL_WIN_H_
+#ifndef KOVREL_FRAMEWORK_IPC_PIPE_CHANNEL_WIN_H_
+#define KOVREL_FRAMEWORK_IPC_PIPE_CHANNEL_WIN_H_
 
 #include <windows.h>
 
@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace renderer {
+namespace ipc {
 
 using Json = nlohmann::json;
 
@@ -73,6 +73,6 @@ std::wstring NewPipeName();
 // A random hexadecimal token of 32 characters.
 std::string NewToken();
 
-}  // namespace renderer
+}  // namespace ipc
 
-#endif  // KOVREL_FRAMEWORK_RENDERER_PIPE_CHANNEL_WIN_H_
+#endif  // KOVREL_FRAMEWORK_IPC_PIPE_CHANNEL_WIN_H_

@@ -1,8 +1,8 @@
-#include "renderer/value_codec.h"
+#include "ipc/value_codec.h"
 
 #include "devtools/base64.h"
 
-namespace renderer {
+namespace ipc {
 
 using Json = nlohmann::json;
 
@@ -163,4 +163,4 @@ CefRefPtr<CefDictionaryValue> DecodeDictionary(const Json& json) {
   return ok ? dict : nullptr;
 }
 
-}  // namespace renderer
+}  // namespace ipc

@@ -1,20 +1,20 @@
 // The framework's value containers, and their conversion to and from the
 // protocol's JSON (dictionaries as objects, lists as arrays).
 
-#ifndef KOVREL_FRAMEWORK_ENGINE_VALUES_IMPL_H_
-#define KOVREL_FRAMEWORK_ENGINE_VALUES_IMPL_H_
+#ifndef KOVREL_FRAMEWORK_VALUES_VALUES_IMPL_H_
+#define KOVREL_FRAMEWORK_VALUES_VALUES_IMPL_H_
 
 #include <nlohmann/json.hpp>
 
 #include "include/cef_values.h"
 
-namespace engine {
+namespace cef_values {
 
 nlohmann::json DictionaryToJson(CefRefPtr<CefDictionaryValue> dictionary);
 nlohmann::json ListToJson(CefRefPtr<CefListValue> list);
 CefRefPtr<CefDictionaryValue> JsonToDictionary(const nlohmann::json& object);
 CefRefPtr<CefListValue> JsonToList(const nlohmann::json& array);
 
-}  // namespace engine
+}  // namespace cef_values
 
-#endif  // KOVREL_FRAMEWORK_ENGINE_VALUES_IMPL_H_
+#endif  // KOVREL_FRAMEWORK_VALUES_VALUES_IMPL_H_

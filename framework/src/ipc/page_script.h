@@ -2,16 +2,16 @@
 // that has a renderer process. "%SETTINGS%" is replaced by a JSON object:
 // {"exceptions": bool} (report uncaught exceptions).
 
-#ifndef KOVREL_FRAMEWORK_RENDERER_PAGE_SCRIPT_H_
-#define KOVREL_FRAMEWORK_RENDERER_PAGE_SCRIPT_H_
+#ifndef KOVREL_FRAMEWORK_IPC_PAGE_SCRIPT_H_
+#define KOVREL_FRAMEWORK_IPC_PAGE_SCRIPT_H_
 
-namespace renderer {
+namespace ipc {
 
 extern const char kPageScript[];
 
 // Path of the requests that carry the page's native calls.
 constexpr char kNativePath[] = "/__kovrel_native__";
 
-}  // namespace renderer
+}  // namespace ipc
 
-#endif  // KOVREL_FRAMEWORK_RENDERER_PAGE_SCRIPT_H_
+#endif  // KOVREL_FRAMEWORK_IPC_PAGE_SCRIPT_H_

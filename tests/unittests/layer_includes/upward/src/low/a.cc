@@ -1,0 +1,3 @@
+// Reaches up: refused.
+#include "low/a.h"
+  #  include "high/b.h"

@@ -1,0 +1,1 @@
+// A folder no layer claims: refused.
