@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "devtools/websocket_client.h"
-
 namespace devtools {
 
 namespace {
@@ -33,15 +31,15 @@ bool FindLeadingId(const std::string& prefix, int64_t* id) {
 
 }  // namespace
 
-DevToolsConnection::DevToolsConnection(std::unique_ptr<WebSocketClient> socket)
-    : socket_(std::move(socket)) {}
+DevToolsConnection::DevToolsConnection(std::unique_ptr<Transport> transport)
+    : transport_(std::move(transport)) {}
 
 DevToolsConnection::~DevToolsConnection() {
   Stop();
 }
 
 void DevToolsConnection::Start() {
-  connected_ = socket_ && socket_->is_open();
+  connected_ = transport_ && transport_->is_open();
   if (!connected_)
     return;
   reader_ = std::thread(&DevToolsConnection::ReadLoop, this);
@@ -57,11 +55,11 @@ void DevToolsConnection::Stop() {
     return;
   }
   stopping_ = true;
-  socket_->Close();
+  transport_->Close();
   // A browser that no longer answers must not hold up shutdown.
   for (int i = 0; i < 100 && connected_; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  socket_->Abort();
+  transport_->Abort();
   reader_.join();
   FailAllPending("connection closed");
 }
@@ -103,7 +101,7 @@ int64_t DevToolsConnection::SendCommand(const std::string& method,
     failure.error_message =
         std::string("cannot encode ") + method + ": " + e.what();
   }
-  if (!failure.error_code && !socket_->SendText(text)) {
+  if (!failure.error_code && !transport_->SendText(text)) {
     failure.error_code = CommandResult::kSendFailed;
     failure.error_message = "cannot send " + method;
   }
@@ -164,13 +162,13 @@ void DevToolsConnection::ReadLoop() {
   std::string message;
   std::string reason;
   for (;;) {
-    WebSocketClient::ReadStatus status = socket_->ReadMessage(&message);
-    if (status == WebSocketClient::ReadStatus::kMessage) {
+    Transport::ReadStatus status = transport_->ReadMessage(&message);
+    if (status == Transport::ReadStatus::kMessage) {
       HandleMessage(message);
-    } else if (status == WebSocketClient::ReadStatus::kTooLarge) {
+    } else if (status == Transport::ReadStatus::kTooLarge) {
       HandleOversized(message);
     } else {
-      reason = socket_->close_reason();
+      reason = transport_->close_reason();
       if (reason.empty())
         reason = "the browser closed the connection";
       break;

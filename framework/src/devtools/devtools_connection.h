@@ -1,5 +1,6 @@
 // One protocol connection to the browser: commands with their answers, and
-// events, over a WebSocket read by a single thread.
+// events, over a transport (the browser's WebSocket, or a stand-in) read by a
+// single thread.
 //
 // Every command gets exactly one answer: the browser's result or error, or an
 // error made here when the message cannot be sent or the connection drops.
@@ -22,10 +23,9 @@
 #include <nlohmann/json.hpp>
 
 #include "devtools/json_fields.h"
+#include "devtools/transport.h"
 
 namespace devtools {
-
-class WebSocketClient;
 
 struct CommandResult {
   bool ok = false;
@@ -51,7 +51,7 @@ class DevToolsConnection {
   using DisconnectCallback = std::function<void(const std::string& reason)>;
   using ErrorCallback = std::function<void(const std::string& what)>;
 
-  explicit DevToolsConnection(std::unique_ptr<WebSocketClient> socket);
+  explicit DevToolsConnection(std::unique_ptr<Transport> transport);
   ~DevToolsConnection();  // Stop()s
 
   DevToolsConnection(const DevToolsConnection&) = delete;
@@ -110,7 +110,7 @@ class DevToolsConnection {
   void FailAllPending(const std::string& reason);
   void ReportError(const std::string& what);
 
-  std::unique_ptr<WebSocketClient> socket_;
+  std::unique_ptr<Transport> transport_;
   std::thread reader_;
   std::atomic<bool> connected_{false};
   std::atomic<bool> stopping_{false};

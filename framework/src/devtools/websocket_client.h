@@ -13,24 +13,19 @@
 #include <random>
 #include <string>
 
+#include "devtools/transport.h"
+
 namespace devtools {
 
-class WebSocketClient {
+class WebSocketClient : public Transport {
  public:
-  enum class ReadStatus {
-    kMessage,   // a whole text or binary message
-    kTooLarge,  // the message was skipped; |message| holds its first bytes
-    kClosed,    // the peer closed the connection (cleanly or not)
-    kError,     // protocol violation; the connection is closed
-  };
-
   // Messages longer than this are skipped rather than buffered.
   static constexpr uint64_t kDefaultMaxMessageSize = 256ull << 20;
   // How many leading bytes of a skipped message are kept for diagnosis.
   static constexpr size_t kTooLargePrefix = 256;
 
   WebSocketClient();
-  ~WebSocketClient();
+  ~WebSocketClient() override;
 
   WebSocketClient(const WebSocketClient&) = delete;
   WebSocketClient& operator=(const WebSocketClient&) = delete;
@@ -48,21 +43,21 @@ class WebSocketClient {
 
   // Sends one text message. Safe from any thread; false when the connection
   // is gone.
-  bool SendText(const std::string& text);
+  bool SendText(const std::string& text) override;
 
   // Blocks until a whole message arrives. Pings are answered and pongs
   // dropped on the way. Call from one thread only.
-  ReadStatus ReadMessage(std::string* message);
+  ReadStatus ReadMessage(std::string* message) override;
 
   // Starts the closing handshake; ReadMessage then reports kClosed once the
   // peer has answered (or the socket has gone).
-  void Close();
+  void Close() override;
 
   // Cuts the connection at once; a blocked ReadMessage returns kClosed.
-  void Abort();
+  void Abort() override;
 
-  bool is_open() const { return open_; }
-  const std::string& close_reason() const { return close_reason_; }
+  bool is_open() const override { return open_; }
+  std::string close_reason() const override { return close_reason_; }
 
  private:
   bool SendFrame(uint8_t opcode, const std::string& payload);

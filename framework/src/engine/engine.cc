@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "devtools/recording_transport.h"
 #include "devtools/websocket_client.h"
 #include "engine/browser_impl.h"
 #include "engine/downloads_manager.h"
@@ -11,6 +12,7 @@
 #include "engine/popups_manager.h"
 #include "engine/renderer_host.h"
 #include "include/base/cef_logging.h"
+#include "renderer/renderer_runtime.h"
 
 namespace engine {
 
@@ -19,6 +21,17 @@ namespace {
 std::atomic<Engine*> g_running{nullptr};
 
 const int kCommandTimeoutMs = 10000;
+
+std::mutex g_factory_mutex;
+Engine::TransportFactory& TestFactorySlot() {
+  static Engine::TransportFactory factory;
+  return factory;
+}
+
+Engine::TransportFactory TestTransportFactory() {
+  std::lock_guard<std::mutex> lock(g_factory_mutex);
+  return TestFactorySlot();
+}
 
 std::string ToHostPath(const CefString& windows_path) {
   if (windows_path.empty())
@@ -31,6 +44,11 @@ std::string ToHostPath(const CefString& windows_path) {
 Engine::Engine() = default;
 Engine::~Engine() = default;
 
+void Engine::SetTransportFactoryForTesting(TransportFactory factory) {
+  std::lock_guard<std::mutex> lock(g_factory_mutex);
+  TestFactorySlot() = std::move(factory);
+}
+
 Engine* Engine::Get() {
   return g_running.load();
 }
@@ -40,7 +58,8 @@ Engine* Engine::Instance() {
   return &engine;
 }
 
-bool Engine::Start(std::string* error) {
+std::unique_ptr<devtools::Transport> Engine::LaunchChromium(
+    std::string* error) {
   cef_core::Context* context = cef_core::Context::Get();
   chromium::LaunchOptions options;
   if (context) {
@@ -53,7 +72,7 @@ bool Engine::Start(std::string* error) {
       if (options.profile_dir.empty()) {
         *error = "The cache path " + cache.ToString() +
                  " cannot be used as the browser's profile directory.";
-        return false;
+        return nullptr;
       }
     }
     if (!settings.user_agent.empty())
@@ -69,7 +88,7 @@ bool Engine::Start(std::string* error) {
   if (!process_.Start(options, &launch_error)) {
     RendererHost::DropSpare();
     *error = "Chromium could not be started: " + launch_error;
-    return false;
+    return nullptr;
   }
 
   auto socket = std::make_unique<devtools::WebSocketClient>();
@@ -80,10 +99,27 @@ bool Engine::Start(std::string* error) {
     RendererHost::DropSpare();
     *error = "Chromium started but its debugging endpoint refused us: " +
              connect_error;
+    return nullptr;
+  }
+  return socket;
+}
+
+bool Engine::Start(std::string* error) {
+  std::unique_ptr<devtools::Transport> transport;
+  if (TransportFactory factory = TestTransportFactory()) {
+    transport = factory();
+    if (transport)
+      RendererHost::PrepareSpare();
+  } else {
+    transport = LaunchChromium(error);
+  }
+  if (!transport) {
+    if (error->empty())
+      *error = "There is no connection to the browser.";
     return false;
   }
-  connection_ =
-      std::make_unique<devtools::DevToolsConnection>(std::move(socket));
+  connection_ = std::make_unique<devtools::DevToolsConnection>(
+      devtools::RecordIfAsked(std::move(transport)));
   connection_->set_error_callback([](const std::string& what) {
     LOG(WARNING) << "Browser protocol: " << what;
   });

@@ -4,6 +4,7 @@
 #ifndef KOVREL_FRAMEWORK_ENGINE_ENGINE_H_
 #define KOVREL_FRAMEWORK_ENGINE_ENGINE_H_
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "chromium/chromium_process.h"
 #include "core/context.h"
 #include "devtools/devtools_connection.h"
+#include "devtools/transport.h"
 #include "include/cef_base.h"
 
 namespace engine {
@@ -35,6 +37,13 @@ class Engine {
   bool Start(std::string* error);
   void Stop();
 
+  // With a factory set, Start() launches no browser process and speaks over
+  // the transport the factory makes (a recorded conversation, in tests).
+  // An empty factory restores the real browser.
+  using TransportFactory =
+      std::function<std::unique_ptr<devtools::Transport>()>;
+  static void SetTransportFactoryForTesting(TransportFactory factory);
+
   devtools::DevToolsConnection* connection() { return connection_.get(); }
   const chromium::ChromiumProcess& process() const { return process_; }
 
@@ -46,6 +55,8 @@ class Engine {
 
  private:
   void OnDisconnected(const std::string& reason);
+  // Launches Chromium and opens its debugging endpoint.
+  std::unique_ptr<devtools::Transport> LaunchChromium(std::string* error);
 
   chromium::ChromiumProcess process_;
   std::unique_ptr<devtools::DevToolsConnection> connection_;

@@ -1,15 +1,30 @@
 #include "engine/url_mapping.h"
 
+#include "engine/engine.h"
 #include "engine_session.h"
 #include "gtest/gtest.h"
+#include "transcript_player.h"
 
 namespace enginetest {
 namespace {
 
-// The custom scheme is known once the framework runs with the test app.
+// The custom scheme is known once the framework runs with the test app; a
+// browser that answers every command with nothing is enough for that.
 class UrlMappingTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(EnsureFrameworkRunning()); }
+  void SetUp() override {
+    std::string error;
+    std::shared_ptr<Replay> silent = Replay::Parse("", &error);
+    ASSERT_TRUE(silent) << error;
+    silent->Finish();
+    engine::Engine::SetTransportFactoryForTesting(
+        [silent] { return silent->NewTransport(); });
+    ASSERT_TRUE(EnsureFrameworkRunning());
+  }
+  void TearDown() override {
+    StopFramework();
+    engine::Engine::SetTransportFactoryForTesting(nullptr);
+  }
 };
 
 TEST_F(UrlMappingTest, CustomUrlsMapToThePrivateOriginAndBack) {
