@@ -12,7 +12,6 @@
 #include "engine/popups_manager.h"
 #include "engine/renderer_host.h"
 #include "include/base/cef_logging.h"
-#include "renderer/renderer_runtime.h"
 
 namespace engine {
 
