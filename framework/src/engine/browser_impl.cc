@@ -756,6 +756,7 @@ void BrowserImpl::OnEvent(const std::string& method,
           response.value("status", 0);
     }
   } else if (method == "Network.loadingFailed") {
+    RequestInterceptor::OnLoadingFailed(this, params);
     std::string request_id = StringField(params, "requestId");
     std::pair<std::string, std::string> request;
     {

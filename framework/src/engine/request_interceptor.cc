@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "devtools/base64.h"
 #include "engine/browser_impl.h"
@@ -128,11 +129,32 @@ bool FilterBody(CefRefPtr<CefResponseFilter> filter, std::string* body) {
   return false;
 }
 
+// Handlers at work, so that a request the page gives up stops its handler
+// instead of letting it work on (a data script walks a whole folder tree)
+// for an answer nobody takes. Keyed by browser and network request id.
+std::multimap<std::pair<BrowserImpl*, std::string>,
+              std::shared_ptr<cef_resources::HandlerAbandonment>>
+    g_running;  // guarded by g_mutex
+
 // On a resource thread: runs the handler and hands the answer to the page.
 void RunHandler(std::shared_ptr<Paused> p,
                 CefRefPtr<CefResourceHandler> handler) {
+  auto abandonment = std::make_shared<cef_resources::HandlerAbandonment>();
+  const auto key = std::make_pair(p->browser.get(), p->network_id);
+  decltype(g_running)::iterator running;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    // A browser that closed meanwhile has been forgotten already.
+    if (p->browser->closed())
+      abandonment->Abandon();
+    running = g_running.emplace(key, abandonment);
+  }
   cef_resources::HandlerOutcome outcome = cef_resources::RunResourceHandler(
-      handler, p->request.get(), kHandlerStepTimeout);
+      handler, p->request.get(), kHandlerStepTimeout, abandonment);
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_running.erase(running);
+  }
   if (outcome.error != ERR_NONE) {
     Fail(p, outcome.error);
     return;
@@ -473,7 +495,35 @@ void RequestInterceptor::NoteBrowserNavigation(BrowserImpl* browser,
   g_browser_navigations[browser].insert(frame_id);
 }
 
+void RequestInterceptor::OnLoadingFailed(BrowserImpl* browser,
+                                         const Json& params) {
+  if (!params.value("canceled", false))
+    return;
+  std::vector<std::shared_ptr<cef_resources::HandlerAbandonment>> abandoned;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto range =
+        g_running.equal_range({browser, StringField(params, "requestId")});
+    for (auto it = range.first; it != range.second; ++it)
+      abandoned.push_back(it->second);
+  }
+  for (const auto& abandonment : abandoned)
+    abandonment->Abandon();
+}
+
 void RequestInterceptor::ForgetBrowser(BrowserImpl* browser) {
+  std::vector<std::shared_ptr<cef_resources::HandlerAbandonment>> abandoned;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (const auto& [key, abandonment] : g_running) {
+      if (key.first == browser)
+        abandoned.push_back(abandonment);
+    }
+  }
+  // Outside the lock: a handler's Cancel is the application's code.
+  for (const auto& abandonment : abandoned)
+    abandonment->Abandon();
+
   std::lock_guard<std::mutex> lock(g_mutex);
   g_browser_navigations.erase(browser);
   for (auto it = g_awaiting_response.begin();

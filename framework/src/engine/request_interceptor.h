@@ -32,8 +32,14 @@ class RequestInterceptor {
 
   // The next document request of |frame_id| was started by the application
   // (LoadURL), not by a page: it has no initiator.
+  // A Network.loadingFailed event of |browser|'s page. A request the page
+  // cancelled (it navigated away, it was closed) has its handler stopped.
+  static void OnLoadingFailed(BrowserImpl* browser,
+                              const devtools::Json& params);
+
   static void NoteBrowserNavigation(BrowserImpl* browser,
                                     const std::string& frame_id);
+  // Also stops the handlers still at work for |browser|.
   static void ForgetBrowser(BrowserImpl* browser);
 };
 
