@@ -39,6 +39,13 @@ def main():
             out.write(text)
         os.replace(count_file + ".tmp", count_file)
 
+    # Watching opened every folder once; those openings are not counted.
+    while True:
+        try:
+            if not os.read(fd, 1 << 16):
+                break
+        except BlockingIOError:
+            break
     write("ready")
     opens = 0
     last_written = 0.0

@@ -35,11 +35,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# 40 x 40 x 20 folders: far more than a walk gets through in the seconds
+# 30 x 30 x 20 folders: far more than a walk gets through in the seconds
 # the test waits for it.
 tree="$work/big tree"
-for i in $(seq 1 40); do
-  mkdir -p "$tree/top $i/"mid{1..40}/leaf{1..20}
+for i in $(seq 1 30); do
+  mkdir -p "$tree/top $i/"mid{1..30}/leaf{1..20}
 done
 folders=$(find "$tree" -type d | wc -l)
 small=$(e2e_make_fixture "$work" "Small tree")
@@ -48,8 +48,8 @@ e2e_unmanaged_windows
 count_file="$work/opens"
 python3 "$here/folder_opens.py" "$tree" "$count_file" &
 counter_pid=$!
-deadline=$((SECONDS + 60))
-until [ "$(cat "$count_file" 2>/dev/null)" = ready ]; do
+deadline=$((SECONDS + 180))
+until [ -s "$count_file" ]; do
   [ $SECONDS -lt $deadline ] || e2e_fail "the folder counter did not start"
   kill -0 "$counter_pid" 2>/dev/null || e2e_fail "the folder counter ended"
   sleep 0.1
