@@ -60,8 +60,11 @@ class ProgressTitleRelay : public ProgressTitleSink {
   // dropped. Titles are delivered on this thread from now on.
   void OnPageTitle(HWND window, const std::wstring& title);
 
-  // Shortest time between two progress titles, about a frame of a screen.
-  static constexpr DWORD kDisplayIntervalMs = 16;
+  // Shortest time between two progress titles: 20 a second still spin
+  // visibly and are faster than anyone reads a folder name, while each title
+  // costs the window's thread and the X server a few milliseconds under
+  // Wine, time that a walk on a busy 2-core machine feels.
+  static constexpr DWORD kDisplayIntervalMs = 50;
 
  private:
   struct Shown {
