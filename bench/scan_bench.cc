@@ -24,6 +24,7 @@
 
 #include "tests/kovrel/browser/data_scripts.h"
 #include "tests/kovrel/browser/folder_analysis_state.h"
+#include "tests/kovrel/browser/progress_title_relay_win.h"
 
 namespace {
 
@@ -97,6 +98,11 @@ HWND StartTitleWindow() {
     HWND created = CreateWindowW(
         L"ScanBenchTitle", L"scan_bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
         0, 400, 200, nullptr, nullptr, window_class.hInstance, nullptr);
+    // Progress titles are delivered on this thread, as on Kovrel's UI
+    // thread.
+    if (created)
+      client::ProgressTitleRelay::Process()->OnPageTitle(created,
+                                                         L"scan_bench");
     window = created;
     SetEvent(ready);
     MSG message;

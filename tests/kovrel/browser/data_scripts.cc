@@ -186,14 +186,23 @@ std::string LastScriptText() {
 }
 
 void BuildTreeScript(std::string& target) {
-  ScriptGeneration generation(selected_folder, ScanEnvironment::Process());
+  BuildTreeScript(target, ScanEnvironment::Process());
+}
+
+void BuildTreeScript(std::string& target, const ScanEnvironment& environment) {
+  ScriptGeneration generation(selected_folder, environment);
   ResetLastScriptText();
   generation.BuildTree(target);
   KeepScriptText(std::move(generation.text()));
 }
 
 void BuildExtensionScript(std::string& target) {
-  ScriptGeneration generation(selected_folder, ScanEnvironment::Process());
+  BuildExtensionScript(target, ScanEnvironment::Process());
+}
+
+void BuildExtensionScript(std::string& target,
+                          const ScanEnvironment& environment) {
+  ScriptGeneration generation(selected_folder, environment);
   ResetLastScriptText();
   generation.BuildExtensions(target);
   KeepExtensionResults(generation.extensions());

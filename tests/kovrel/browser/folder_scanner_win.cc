@@ -8,6 +8,7 @@
 #include "tests/kovrel/browser/extension_stats.h"
 #include "tests/kovrel/browser/folder_analysis_state.h"
 #include "tests/kovrel/browser/main_message_loop.h"
+#include "tests/kovrel/browser/progress_title_relay_win.h"
 #include "tests/kovrel/browser/script_format.h"
 #include "tests/kovrel/browser/script_text.h"
 
@@ -17,9 +18,6 @@ namespace {
 
 std::atomic<uint32_t> g_extension_spinner{0};
 std::atomic<uint32_t> g_tree_spinner{0};
-
-// Longest wait for the UI thread to take a progress title.
-constexpr UINT kTitleTimeoutMs = 1000;
 
 // Called for every entry of a walk: converts into a buffer that the walk
 // reuses, instead of allocating a new string per name.
@@ -141,9 +139,7 @@ class Walk {
   };
 
   bool ShouldStop() const {
-    return (environment_.quit_requested &&
-            environment_.quit_requested->load(std::memory_order_relaxed)) ||
-           visitor_->Done();
+    return environment_.StopRequested() || visitor_->Done();
   }
 
   void HandleEntry() {
@@ -179,31 +175,13 @@ class Walk {
     frames_.push_back({listing, path_.size(), 0, cookie, true});
   }
 
-  void ShowProgress() {
-    HWND window =
-        environment_.title_window ? environment_.title_window->load() : nullptr;
-    if (!window || !spinner_ || titles_stuck_)
-      return;
-    uint32_t count = spinner_->fetch_add(1) + 1;
-    std::wstring title = FolderScanner::ProgressTitle(count, entry_.cFileName);
-    // The title belongs to the UI thread and is set synchronously, as
-    // SetWindowText does; but a UI thread that does not answer must not hold
-    // up the walk, so the walk goes on without titles from then on.
-    DWORD_PTR ignored = 0;
-    if (!SendMessageTimeoutW(
-            window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str()),
-            SMTO_NORMAL | SMTO_ABORTIFHUNG, kTitleTimeoutMs, &ignored) &&
-        GetLastError() == ERROR_TIMEOUT) {
-      titles_stuck_ = true;
-    }
-  }
+  void ShowProgress() { environment_.ShowProgress(spinner_, entry_.cFileName); }
 
   const ScanEnvironment& environment_;
   std::atomic<uint32_t>* spinner_;
   Visitor* visitor_;
   std::wstring path_;
   std::vector<Frame> frames_;
-  bool titles_stuck_ = false;
   WIN32_FIND_DATAW entry_;
   std::string name_;
 };
@@ -262,10 +240,28 @@ class TreeVisitor {
 ScanEnvironment ScanEnvironment::Process() {
   ScanEnvironment environment;
   environment.title_window = &client::title_window;
+  environment.progress_titles = ProgressTitleRelay::Process();
   environment.quit_requested = &client::quit_requested;
   environment.extension_spinner = &g_extension_spinner;
   environment.tree_spinner = &g_tree_spinner;
   return environment;
+}
+
+bool ScanEnvironment::StopRequested() const {
+  return (quit_requested && quit_requested->load(std::memory_order_relaxed)) ||
+         (cancelled && cancelled->load(std::memory_order_relaxed));
+}
+
+void ScanEnvironment::ShowProgress(std::atomic<uint32_t>* spinner,
+                                   const wchar_t* folder_name) const {
+  HWND window = title_window ? title_window->load() : nullptr;
+  if (!window || !spinner || !progress_titles)
+    return;
+  uint32_t count = spinner->fetch_add(1) + 1;
+  // Handed on without waiting: the window's thread shows the newest title
+  // when it can, so a slow or hung window never slows the walk down.
+  progress_titles->Offer(window, generation,
+                         FolderScanner::ProgressTitle(count, folder_name));
 }
 
 FolderScanner::FolderScanner(const ScanEnvironment& environment)

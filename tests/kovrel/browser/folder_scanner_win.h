@@ -10,6 +10,7 @@
 namespace client {
 
 class ExtensionCounter;
+class ProgressTitleSink;
 class ScriptText;
 
 // What a walk reads from the rest of the application. The process-wide
@@ -17,14 +18,28 @@ class ScriptText;
 struct ScanEnvironment {
   // Window whose title shows the folder being entered; none while null.
   const std::atomic<HWND>* title_window = nullptr;
-  // Once true, no further folder is opened.
+  // Takes the progress title of each folder entered, without waiting for
+  // the window's thread.
+  ProgressTitleSink* progress_titles = nullptr;
+  // The walk's generation at the title hand-over; 0 when nobody cancels it.
+  uint64_t generation = 0;
+  // Once true, no further folder is opened: the application is ending...
   const std::atomic<bool>* quit_requested = nullptr;
+  // ...or the page that asked for this walk is gone.
+  const std::atomic<bool>* cancelled = nullptr;
   // Folders entered so far by each kind of walk while a title window was
   // set; they drive the spinner and carry on from walk to walk.
   std::atomic<uint32_t>* extension_spinner = nullptr;
   std::atomic<uint32_t>* tree_spinner = nullptr;
 
   static ScanEnvironment Process();
+
+  // Whether the walk should open no further folder.
+  bool StopRequested() const;
+  // Called for each folder entered, named |folder_name|: counts it on
+  // |spinner| and hands its progress title on.
+  void ShowProgress(std::atomic<uint32_t>* spinner,
+                    const wchar_t* folder_name) const;
 };
 
 // Walks a folder and everything below it, in the order the file system lists
