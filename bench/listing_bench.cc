@@ -289,6 +289,33 @@ Counts ParallelWalk(const std::wstring& root, ListFunction list, int threads) {
   return total;
 }
 
+// CPU time of this process so far: what the walk costs beside the time
+// spent waiting for the Wine server and the file system.
+double ProcessCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto seconds = [](const FILETIME& time) {
+    return static_cast<double>(
+               (static_cast<uint64_t>(time.dwHighDateTime) << 32) |
+               time.dwLowDateTime) /
+           1e7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+// Seconds per listing of |folder| with |list|, over |repeats| listings.
+double ListingSeconds(const std::wstring& folder,
+                      ListFunction list,
+                      int repeats,
+                      size_t* entries) {
+  double start = Now();
+  for (int i = 0; i < repeats; ++i) {
+    *entries = 0;
+    list(folder, [&](const Entry&) { ++*entries; });
+  }
+  return (Now() - start) / repeats;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   size_t n = values.size();
@@ -302,6 +329,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: listing_bench <folder> [runs]\n");
     return 2;
   }
+  // Each figure as soon as it is known: a full run takes minutes.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   const std::string folder = argv[1];
   const int runs = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 3;
   std::wstring root = L"\\\\?\\" + std::wstring(folder.begin(), folder.end());
@@ -338,20 +367,56 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(reference.folders),
       static_cast<unsigned long long>(reference.links),
       static_cast<unsigned long long>(reference.bytes));
+
+  // What one listing costs: an empty folder against a large one, so the
+  // difference is the cost per entry and the rest the cost per folder.
+  wchar_t temp[MAX_PATH + 1];
+  std::wstring empty(temp, GetTempPathW(MAX_PATH + 1, temp));
+  empty = L"\\\\?\\" + empty + L"listing-bench-" +
+          std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(empty.c_str(), nullptr);
+  const std::wstring large = L"\\\\?\\Z:\\usr\\bin\\";
+  for (const Variant& variant : variants) {
+    size_t none = 0, many = 0;
+    double per_folder = ListingSeconds(empty, variant.list, 200, &none);
+    double listing = ListingSeconds(large, variant.list, 5, &many);
+    std::printf(
+        "%-55s per folder %.1f us, per entry %.2f us (Z:\\usr\\bin: %zu "
+        "entries in %.2f ms)\n",
+        variant.name, per_folder * 1e6,
+        many > none ? (listing - per_folder) / (many - none) * 1e6 : 0.0, many,
+        listing * 1e3);
+  }
+  RemoveDirectoryW(empty.c_str());
+
   for (const Variant& variant : variants) {
     for (int threads : {1, 2}) {
       std::vector<double> times;
+      std::vector<double> cpu;
       Counts counts;
       for (int run = 0; run < runs; ++run) {
         double start = Now();
+        double cpu_start = ProcessCpuSeconds();
         counts = ParallelWalk(root, variant.list, threads);
         times.push_back(Now() - start);
+        cpu.push_back(ProcessCpuSeconds() - cpu_start);
       }
       double seconds = Median(times);
-      std::printf("%-55s %d thread%s: %.3f s = %.2fx FindFirstFileA%s\n",
-                  variant.name, threads, threads > 1 ? "s" : " ", seconds,
-                  seconds / bare,
-                  counts == reference ? "" : "  (COUNTS DIFFER)");
+      std::printf(
+          "%-55s %d thread%s: %.3f s = %.2fx FindFirstFileA, own CPU %.3f s",
+          variant.name, threads, threads > 1 ? "s" : " ", seconds,
+          seconds / bare, Median(cpu));
+      // The 8-bit walk cannot open folders whose names the code page
+      // lacks, so it may find less than the others.
+      if (counts == reference) {
+        std::printf("\n");
+      } else {
+        std::printf("; %llu files, %llu folders (%llu links), %llu bytes\n",
+                    static_cast<unsigned long long>(counts.files),
+                    static_cast<unsigned long long>(counts.folders),
+                    static_cast<unsigned long long>(counts.links),
+                    static_cast<unsigned long long>(counts.bytes));
+      }
     }
   }
   return 0;

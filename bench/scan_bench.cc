@@ -6,6 +6,9 @@
 //
 //   scan_bench <folder> [runs] [--titled]
 //
+// SCAN_BENCH_LISTING_THREADS=<n> measures the scripts with n listing
+// threads instead of the application's number.
+//
 // --titled adds one walk that writes the tree script while showing its
 // progress titles in a window, as the application does (it needs a display).
 //
@@ -113,57 +116,74 @@ HWND StartTitleWindow() {
   return window;
 }
 
-// The native reference: du -sb of the folder's Linux path, run outside
-// Wine. Its time includes starting it, as ours includes nothing of the kind;
-// on a tree worth measuring that is a few milliseconds.
-bool RunDu(const std::string& folder) {
-  using UnixName = char*(CDECL*)(const wchar_t*);
-  auto unix_name = reinterpret_cast<UnixName>(GetProcAddress(
+using UnixNameFunction = char*(CDECL*)(const wchar_t*);
+
+// The Linux path of a Windows path, or empty outside Wine.
+std::string UnixPath(const std::wstring& path) {
+  auto function = reinterpret_cast<UnixNameFunction>(GetProcAddress(
       GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-  if (!unix_name) {
-    std::fprintf(stderr, "du needs Wine\n");
-    return false;
-  }
+  char* name = function ? function(path.c_str()) : nullptr;
+  if (!name)
+    return std::string();
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The native reference: du -sb of the folder's Linux path, run outside
+// Wine. Wine starts Linux programs detached, so the end of the run is seen
+// as a file that the shell creates once du is over; the shell's start and
+// the polling add about a millisecond.
+bool RunDu(const std::string& folder) {
   int length = MultiByteToWideChar(CP_UTF8, 0, folder.c_str(), -1, nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, folder.c_str(), -1, wide.data(), length);
-  char* path = unix_name(wide.c_str());
-  if (!path)
+  wide.pop_back();
+  wchar_t temp[MAX_PATH + 1];
+  std::wstring done(temp, GetTempPathW(MAX_PATH + 1, temp));
+  done += L"scan-bench-du-" + std::to_wstring(GetCurrentProcessId());
+  DeleteFileW(done.c_str());
+  std::string unix_folder = UnixPath(wide);
+  std::string unix_done = UnixPath(done);
+  if (unix_folder.empty() || unix_done.empty()) {
+    std::fprintf(stderr, "du needs Wine\n");
     return false;
-  std::string quoted;
-  for (const char* c = path; *c; ++c) {
-    if (*c == '"' || *c == '\\')
-      quoted += '\\';
-    quoted += *c;
   }
-  HeapFree(GetProcessHeap(), 0, path);
-  std::string command = "Z:\\usr\\bin\\du -sb \"" + quoted + "\"";
+  std::string script =
+      "du -sb " + ShellQuote(unix_folder) + " >/dev/null 2>&1; echo $? >" +
+      ShellQuote(unix_done + ".part") + "; mv " +
+      ShellQuote(unix_done + ".part") + " " + ShellQuote(unix_done);
+  std::string command = "Z:\\bin\\sh -c \"" + script + "\"";
   length = MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, nullptr, 0);
   std::wstring wide_command(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, wide_command.data(),
                       length);
-  HANDLE nothing = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-  SetHandleInformation(nothing, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   STARTUPINFOW startup = {sizeof(startup)};
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = nothing;
-  startup.hStdError = nothing;
   PROCESS_INFORMATION process;
-  BOOL started = CreateProcessW(nullptr, wide_command.data(), nullptr, nullptr,
-                                TRUE, 0, nullptr, nullptr, &startup, &process);
-  CloseHandle(nothing);
-  if (!started) {
+  if (!CreateProcessW(L"Z:\\bin\\sh", wide_command.data(), nullptr, nullptr,
+                      FALSE, 0, nullptr, nullptr, &startup, &process)) {
     std::fprintf(stderr, "could not start du\n");
     return false;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  // du reports unreadable folders with status 1 but still walks the rest.
-  return code <= 1;
+  ULONGLONG deadline = GetTickCount64() + 600000;
+  while (GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetTickCount64() > deadline) {
+      std::fprintf(stderr, "du did not finish\n");
+      return false;
+    }
+    Sleep(1);
+  }
+  DeleteFileW(done.c_str());
+  return true;
 }
 
 int RunChild(const std::string& mode, const std::string& folder) {
@@ -188,10 +208,21 @@ int RunChild(const std::string& mode, const std::string& folder) {
   } else {
     client::selected_folder = folder;
     std::string script;
-    if (mode == "tree" || mode == "titled") {
+    const char* threads = std::getenv("SCAN_BENCH_LISTING_THREADS");
+    if (!threads && (mode == "tree" || mode == "titled")) {
       client::BuildTreeScript(script);
-    } else if (mode == "ext") {
+    } else if (!threads && mode == "ext") {
       client::BuildExtensionScript(script);
+    } else if (threads) {
+      client::WalkOptions options;
+      options.listing_threads = std::atoi(threads);
+      client::ScriptGeneration generation(
+          folder, client::ScanEnvironment::Process(),
+          client::ScriptText::kDefaultLimit, options);
+      if (mode == "tree" || mode == "titled")
+        generation.BuildTree(script);
+      else
+        generation.BuildExtensions(script);
     } else {
       client::WalkOptions one_thread;
       one_thread.listing_threads = 0;

@@ -19,10 +19,10 @@ namespace client {
 struct WalkOptions {
   // Threads that list folders ahead of the walk; with none, the walk lists
   // every folder itself when it gets there.
-  int listing_threads = 2;
+  int listing_threads = 1;
   // Listings read ahead and not yet walked past may hold about this much
   // memory before the listing threads wait for the walk to catch up.
-  size_t read_ahead_bytes = 4 * 1024 * 1024;
+  size_t read_ahead_bytes = 1024 * 1024;
   // Counts every folder listed, by whichever thread (for tests).
   std::atomic<uint64_t>* folders_listed = nullptr;
 };
