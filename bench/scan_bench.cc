@@ -208,7 +208,9 @@ int RunChild(const std::string& mode, const std::string& folder) {
   } else {
     client::selected_folder = folder;
     std::string script;
-    const char* threads = std::getenv("SCAN_BENCH_LISTING_THREADS");
+    const char* threads = mode == "tree1" || mode == "ext1"
+                              ? nullptr
+                              : std::getenv("SCAN_BENCH_LISTING_THREADS");
     if (!threads && (mode == "tree" || mode == "titled")) {
       client::BuildTreeScript(script);
     } else if (!threads && mode == "ext") {

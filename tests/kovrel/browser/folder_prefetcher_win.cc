@@ -1,7 +1,6 @@
 #include "tests/kovrel/browser/folder_prefetcher_win.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace client {
 
@@ -9,7 +8,20 @@ namespace {
 
 // How often a thread waiting for work looks at the quit flag, which is
 // raised without a notification.
-constexpr std::chrono::milliseconds kQuitPoll(20);
+constexpr DWORD kQuitPollMs = 20;
+
+class Locked {
+ public:
+  explicit Locked(SRWLOCK* lock) : lock_(lock) {
+    AcquireSRWLockExclusive(lock_);
+  }
+  ~Locked() { ReleaseSRWLockExclusive(lock_); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+
+ private:
+  SRWLOCK* lock_;
+};
 
 }  // namespace
 
@@ -24,7 +36,7 @@ FolderPrefetcher::~FolderPrefetcher() {
 FolderNode* FolderPrefetcher::Start(std::unique_ptr<FolderNode> root) {
   root_ = std::move(root);
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    Locked locked(&lock_);
     pending_.push_back(root_.get());
   }
   for (int i = 0; i < options_.listing_threads; ++i)
@@ -37,27 +49,26 @@ bool FolderPrefetcher::ShouldQuit() const {
 }
 
 void FolderPrefetcher::ListingThread() {
-  std::unique_lock<std::mutex> lock(lock_);
+  Locked locked(&lock_);
   while (true) {
     while (!stopping_ &&
            (pending_.empty() || held_bytes_ > options_.read_ahead_bytes)) {
       if (ShouldQuit())
         stopping_ = true;
       else
-        work_ready_.wait_for(lock, kQuitPoll);
+        SleepConditionVariableSRW(&work_ready_, &lock_, kQuitPollMs, 0);
     }
     if (stopping_ || ShouldQuit())
       return;
     FolderNode* folder = pending_.back();
     pending_.pop_back();
-    List(folder, lock);
+    List(folder);
   }
 }
 
-void FolderPrefetcher::List(FolderNode* folder,
-                            std::unique_lock<std::mutex>& lock) {
+void FolderPrefetcher::List(FolderNode* folder) {
   folder->state = FolderNode::State::kListing;
-  lock.unlock();
+  ReleaseSRWLockExclusive(&lock_);
 
   bool readable = folder->listing.Read(folder->path);
   std::vector<std::unique_ptr<FolderNode>> subfolders;
@@ -75,7 +86,7 @@ void FolderPrefetcher::List(FolderNode* folder,
   if (options_.folders_listed)
     options_.folders_listed->fetch_add(1, std::memory_order_relaxed);
 
-  lock.lock();
+  AcquireSRWLockExclusive(&lock_);
   folder->subfolders = std::move(subfolders);
   folder->readable = readable;
   folder->counted_bytes = bytes;
@@ -86,46 +97,46 @@ void FolderPrefetcher::List(FolderNode* folder,
        ++it) {
     pending_.push_back(it->get());
   }
-  listed_.notify_all();
+  WakeAllConditionVariable(&listed_);
   if (!folder->subfolders.empty())
-    work_ready_.notify_all();
+    WakeAllConditionVariable(&work_ready_);
 }
 
 bool FolderPrefetcher::Take(FolderNode* folder) {
-  std::unique_lock<std::mutex> lock(lock_);
+  Locked locked(&lock_);
   if (folder->state == FolderNode::State::kPending) {
     // Usually at the top: the walk asks in the order folders were queued.
     auto it = std::find(pending_.rbegin(), pending_.rend(), folder);
     if (it != pending_.rend())
       pending_.erase(std::next(it).base());
-    List(folder, lock);
+    List(folder);
   }
-  listed_.wait(
-      lock, [folder] { return folder->state == FolderNode::State::kListed; });
+  while (folder->state != FolderNode::State::kListed)
+    SleepConditionVariableSRW(&listed_, &lock_, INFINITE, 0);
   return folder->readable;
 }
 
 void FolderPrefetcher::Release(FolderNode* folder) {
   std::vector<std::unique_ptr<FolderNode>> subfolders;
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    Locked locked(&lock_);
     held_bytes_ -= std::min(held_bytes_, folder->counted_bytes);
     folder->counted_bytes = 0;
     subfolders.swap(folder->subfolders);
   }
   folder->listing.Clear();
-  work_ready_.notify_all();
+  WakeAllConditionVariable(&work_ready_);
   // Freed outside the lock.
   subfolders.clear();
 }
 
 void FolderPrefetcher::Stop() {
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    Locked locked(&lock_);
     stopping_ = true;
     pending_.clear();
   }
-  work_ready_.notify_all();
+  WakeAllConditionVariable(&work_ready_);
   for (std::thread& thread : threads_)
     thread.join();
   threads_.clear();

@@ -1,12 +1,12 @@
 #ifndef KOVREL_BROWSER_FOLDER_PREFETCHER_WIN_H_
 #define KOVREL_BROWSER_FOLDER_PREFETCHER_WIN_H_
 
+#include <windows.h>
+
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,20 +80,24 @@ class FolderPrefetcher {
 
  private:
   void ListingThread();
-  // Lists |folder| outside the lock and files the result under it.
-  void List(FolderNode* folder, std::unique_lock<std::mutex>& lock);
+  // Called and returns with |lock_| held; lists |folder| outside it and
+  // files the result under it.
+  void List(FolderNode* folder);
   bool ShouldQuit() const;
 
   const WalkOptions options_;
   const std::atomic<bool>* const quit_requested_;
   std::unique_ptr<FolderNode> root_;
 
-  std::mutex lock_;
-  std::condition_variable work_ready_;  // new folders or stop
-  std::condition_variable listed_;      // a listing has been filed
-  std::vector<FolderNode*> pending_;    // guarded; next to list at the back
-  size_t held_bytes_ = 0;               // guarded
-  bool stopping_ = false;               // guarded
+  // Slim locks and condition variables rather than the C++ ones: under Wine
+  // those wait through the Wine server, which the listings keep busy, while
+  // these wait on the address alone.
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE work_ready_ = CONDITION_VARIABLE_INIT;  // folders, stop
+  CONDITION_VARIABLE listed_ = CONDITION_VARIABLE_INIT;  // a listing is filed
+  std::vector<FolderNode*> pending_;  // guarded; next to list at the back
+  size_t held_bytes_ = 0;             // guarded
+  bool stopping_ = false;             // guarded
   std::vector<std::thread> threads_;
 };
 
