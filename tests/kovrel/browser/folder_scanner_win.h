@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/kovrel/browser/folder_prefetcher_win.h"
+#include "tests/kovrel/browser/folder_visitor.h"
+
 namespace client {
 
 class ExtensionCounter;
@@ -43,7 +46,10 @@ struct ScanEnvironment {
 };
 
 // Walks a folder and everything below it, in the order the file system lists
-// entries, without sorting and without keeping the tree in memory.
+// entries, without sorting and without keeping the tree in memory. Folders
+// are listed ahead of the walk on other threads (WalkOptions), but what the
+// visitor sees, the progress titles and where a quit takes effect are those
+// of a plain single-threaded walk.
 //
 // Folder links (junctions, symbolic links to folders) are reported as empty
 // folders and never followed, so a link back up the tree cannot make a walk
@@ -51,16 +57,23 @@ struct ScanEnvironment {
 // as well. Paths are not limited to MAX_PATH.
 class FolderScanner {
  public:
-  explicit FolderScanner(const ScanEnvironment& environment);
+  explicit FolderScanner(const ScanEnvironment& environment,
+                         const WalkOptions& options = WalkOptions());
 
   // |path| is UTF-8 without trailing backslash; a drive root is given as its
-  // letter and colon. Adds every file below |path| to |counter|.
+  // letter and colon. Reports everything below |path| to |visitor| and
+  // returns the bytes of all files below it. The two walks differ only in
+  // the spinner their progress titles turn.
+  uint64_t WalkTree(const std::string& path, FolderVisitor* visitor);
+  void WalkFiles(const std::string& path, FolderVisitor* visitor);
+
+  // Adds every file below |path| to |counter|.
   void CollectExtensionStats(const std::string& path,
                              ExtensionCounter* counter);
 
-  // Writes one entry per file and folder below |path| into |text| and returns
-  // the bytes of all files below it. Stops opening folders once |text| has
-  // failed, since the text will be thrown away.
+  // Writes the tree script's entries for everything below |path| into
+  // |text| and returns the bytes of all files below it. Stops opening
+  // folders once |text| has failed, since the text will be thrown away.
   uint64_t WriteTreeEntries(const std::string& path, ScriptText* text);
 
   // Title shown while the |count|th folder (counting from 1) called
@@ -69,6 +82,7 @@ class FolderScanner {
 
  private:
   ScanEnvironment environment_;
+  WalkOptions options_;
 };
 
 }  // namespace client
