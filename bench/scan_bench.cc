@@ -1,7 +1,13 @@
 // Measures the two data scripts on a real folder tree against a bare walk of
-// the same tree with the 8-bit find functions, all in one run.
+// the same tree with the 8-bit find functions, and against a native tool
+// (du -sb of the same folder, outside Wine), all in one run. Each script is
+// measured as the application makes it (folders listed ahead on other
+// threads) and with every folder listed on the walking thread.
 //
 //   scan_bench <folder> [runs] [--titled]
+//
+// SCAN_BENCH_LISTING_THREADS=<n> measures the scripts with n listing
+// threads instead of the application's number.
 //
 // --titled adds one walk that writes the tree script while showing its
 // progress titles in a window, as the application does (it needs a display).
@@ -23,7 +29,10 @@
 #include <vector>
 
 #include "tests/kovrel/browser/data_scripts.h"
+#include "tests/kovrel/browser/data_scripts_writer.h"
 #include "tests/kovrel/browser/folder_analysis_state.h"
+#include "tests/kovrel/browser/folder_scanner_win.h"
+#include "tests/kovrel/browser/progress_title_relay_win.h"
 
 namespace {
 
@@ -97,6 +106,11 @@ HWND StartTitleWindow() {
     HWND created = CreateWindowW(
         L"ScanBenchTitle", L"scan_bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
         0, 400, 200, nullptr, nullptr, window_class.hInstance, nullptr);
+    // Progress titles are delivered on this thread, as on Kovrel's UI
+    // thread.
+    if (created)
+      client::ProgressTitleRelay::Process()->OnPageTitle(created,
+                                                         L"scan_bench");
     window = created;
     SetEvent(ready);
     MSG message;
@@ -106,6 +120,76 @@ HWND StartTitleWindow() {
   WaitForSingleObject(ready, INFINITE);
   CloseHandle(ready);
   return window;
+}
+
+using UnixNameFunction = char*(CDECL*)(const wchar_t*);
+
+// The Linux path of a Windows path, or empty outside Wine.
+std::string UnixPath(const std::wstring& path) {
+  auto function = reinterpret_cast<UnixNameFunction>(GetProcAddress(
+      GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  char* name = function ? function(path.c_str()) : nullptr;
+  if (!name)
+    return std::string();
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The native reference: du -sb of the folder's Linux path, run outside
+// Wine. Wine starts Linux programs detached, so the end of the run is seen
+// as a file that the shell creates once du is over; the shell's start and
+// the polling add about a millisecond.
+bool RunDu(const std::string& folder) {
+  int length = MultiByteToWideChar(CP_UTF8, 0, folder.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, folder.c_str(), -1, wide.data(), length);
+  wide.pop_back();
+  wchar_t temp[MAX_PATH + 1];
+  std::wstring done(temp, GetTempPathW(MAX_PATH + 1, temp));
+  done += L"scan-bench-du-" + std::to_wstring(GetCurrentProcessId());
+  DeleteFileW(done.c_str());
+  std::string unix_folder = UnixPath(wide);
+  std::string unix_done = UnixPath(done);
+  if (unix_folder.empty() || unix_done.empty()) {
+    std::fprintf(stderr, "du needs Wine\n");
+    return false;
+  }
+  std::string script =
+      "du -sb " + ShellQuote(unix_folder) + " >/dev/null 2>&1; echo $? >" +
+      ShellQuote(unix_done + ".part") + "; mv " +
+      ShellQuote(unix_done + ".part") + " " + ShellQuote(unix_done);
+  std::string command = "Z:\\bin\\sh -c \"" + script + "\"";
+  length = MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, nullptr, 0);
+  std::wstring wide_command(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, wide_command.data(),
+                      length);
+  STARTUPINFOW startup = {sizeof(startup)};
+  PROCESS_INFORMATION process;
+  if (!CreateProcessW(L"Z:\\bin\\sh", wide_command.data(), nullptr, nullptr,
+                      FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    std::fprintf(stderr, "could not start du\n");
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  ULONGLONG deadline = GetTickCount64() + 600000;
+  while (GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetTickCount64() > deadline) {
+      std::fprintf(stderr, "du did not finish\n");
+      return false;
+    }
+    Sleep(1);
+  }
+  DeleteFileW(done.c_str());
+  return true;
 }
 
 int RunChild(const std::string& mode, const std::string& folder) {
@@ -124,13 +208,40 @@ int RunChild(const std::string& mode, const std::string& folder) {
     BareCounts counts;
     BareWalk(folder, &counts);
     output = static_cast<double>(counts.files + counts.folders);
+  } else if (mode == "du") {
+    if (!RunDu(folder))
+      return 1;
   } else {
     client::selected_folder = folder;
     std::string script;
-    if (mode == "tree" || mode == "titled")
+    const char* threads = mode == "tree1" || mode == "ext1"
+                              ? nullptr
+                              : std::getenv("SCAN_BENCH_LISTING_THREADS");
+    if (!threads && (mode == "tree" || mode == "titled")) {
       client::BuildTreeScript(script);
-    else
+    } else if (!threads && mode == "ext") {
       client::BuildExtensionScript(script);
+    } else if (threads) {
+      client::WalkOptions options;
+      options.listing_threads = std::atoi(threads);
+      client::ScriptGeneration generation(
+          folder, client::ScanEnvironment::Process(),
+          client::ScriptText::kDefaultLimit, options);
+      if (mode == "tree" || mode == "titled")
+        generation.BuildTree(script);
+      else
+        generation.BuildExtensions(script);
+    } else {
+      client::WalkOptions one_thread;
+      one_thread.listing_threads = 0;
+      client::ScriptGeneration generation(
+          folder, client::ScanEnvironment::Process(),
+          client::ScriptText::kDefaultLimit, one_thread);
+      if (mode == "tree1")
+        generation.BuildTree(script);
+      else
+        generation.BuildExtensions(script);
+    }
     output = static_cast<double>(script.size());
     if (script.compare(0, 15, "var _error = 0;") != 0)
       std::fprintf(stderr, "%s script is an error script\n", mode.c_str());
@@ -211,7 +322,8 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   const int runs = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 5;
   const bool titled = argc >= 4 && std::string(argv[3]) == "--titled";
-  const char* const modes[] = {"bare", "ext", "tree"};
+  const char* const modes[] = {"bare", "du", "ext1", "tree1", "ext", "tree"};
+  constexpr int kModes = 6;
 
   // One walk first so that every measured run finds the tree in the cache.
   Sample warm;
@@ -220,9 +332,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<Sample> samples[3];
+  std::vector<Sample> samples[kModes];
   for (int run = 0; run < runs; ++run) {
-    for (int m = 0; m < 3; ++m) {
+    for (int m = 0; m < kModes; ++m) {
       Sample sample;
       if (!Measure(modes[m], folder, &sample)) {
         std::fprintf(stderr, "%s run %d failed\n", modes[m], run + 1);
@@ -246,6 +358,7 @@ int main(int argc, char** argv) {
     return best;
   };
   const double bare = median(0, &Sample::seconds);
+  const double du = median(1, &Sample::seconds);
   std::printf("folder %s, %d runs, medians\n", folder.c_str(), runs);
   const double bare_memory = std::max(median(0, &Sample::peak_working_set),
                                       median(0, &Sample::peak_pagefile));
@@ -254,9 +367,16 @@ int main(int argc, char** argv) {
       "+%.0f, peak pagefile +%.0f\n",
       bare, median(0, &Sample::output_bytes),
       median(0, &Sample::peak_working_set), median(0, &Sample::peak_pagefile));
-  const char* const names[] = {nullptr, "extension script", "tree script"};
-  const double goals[] = {0, 1.15, 1.5};
-  for (int m = 1; m < 3; ++m) {
+  std::printf("native du -sb: %.6f s (the bare walk is %.2fx it)\n", du,
+              du > 0 ? bare / du : 0.0);
+  const char* const names[] = {nullptr,
+                               nullptr,
+                               "extension script, one listing thread",
+                               "tree script, one listing thread",
+                               "extension script",
+                               "tree script"};
+  const double goals[] = {0, 0, 0, 0, 0.6, 0.7};
+  for (int m = 2; m < kModes; ++m) {
     double seconds = median(m, &Sample::seconds);
     double size = median(m, &Sample::output_bytes);
     double working_set = median(m, &Sample::peak_working_set);
@@ -265,13 +385,18 @@ int main(int argc, char** argv) {
     // What the walk itself costs (Wine's directory buffers, code pages) is
     // in the bare walk's figure too; the rest is the script's own.
     double own = std::max(0.0, memory - bare_memory);
+    std::printf("%s: %.6f s (%.2fx the bare walk", names[m], seconds,
+                seconds / bare);
+    if (goals[m] > 0)
+      std::printf(", goal <= %.2fx", goals[m]);
     std::printf(
-        "%s: %.6f s (%.2fx the bare walk, goal <= %.2fx; fastest runs "
-        "%.2fx)\n"
-        "  script %.0f bytes; peak working set +%.0f, peak pagefile +%.0f; "
-        "beyond the bare walk's peak %.0f = %.2fx the script (goal <= 3x)\n",
-        names[m], seconds, seconds / bare, goals[m], fastest(m) / fastest(0),
-        size, working_set, pagefile, own, size > 0 ? own / size : 0.0);
+        "; fastest runs %.2fx; %.2fx du -sb)\n"
+        "  script %.0f bytes; peak working set +%.0f, peak pagefile +%.0f = "
+        "%.2fx the script; beyond the bare walk's peak %.0f = %.2fx the "
+        "script (goal <= 3x)\n",
+        fastest(m) / fastest(0), du > 0 ? seconds / du : 0.0, size, working_set,
+        pagefile, size > 0 ? memory / size : 0.0, own,
+        size > 0 ? own / size : 0.0);
   }
   if (titled) {
     // Once only: on a large tree it takes many times the others.
@@ -280,7 +405,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "titled run failed\n");
       return 1;
     }
-    const double tree = median(2, &Sample::seconds);
+    const double tree = median(5, &Sample::seconds);
     std::printf(
         "tree script with progress titles: %.6f s (%.2fx the tree script, "
         "one run)\n",

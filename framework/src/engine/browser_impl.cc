@@ -632,6 +632,8 @@ void BrowserImpl::OnEvent(const std::string& method,
       frames_.erase(it);
     }
   } else if (method == "Page.frameNavigated") {
+    RequestInterceptor::OnFrameNavigated(
+        this, StringField(params.value("frame", Json::object()), "id"));
     OnFrameNavigated(params.value("frame", Json::object()));
   } else if (method == "Page.navigatedWithinDocument") {
     CefRefPtr<FrameImpl> frame = FindFrameById(StringField(params, "frameId"));
@@ -756,6 +758,7 @@ void BrowserImpl::OnEvent(const std::string& method,
           response.value("status", 0);
     }
   } else if (method == "Network.loadingFailed") {
+    RequestInterceptor::OnLoadingFailed(this, params);
     std::string request_id = StringField(params, "requestId");
     std::pair<std::string, std::string> request;
     {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "devtools/base64.h"
 #include "engine/browser_impl.h"
@@ -68,6 +69,9 @@ cef_resource_type_t ResourceType(const std::string& type, bool main_frame) {
 struct Paused {
   CefRefPtr<BrowserImpl> browser;
   CefRefPtr<CefFrame> frame;
+  std::string frame_id;
+  // How many documents the frame had had when the request came.
+  uint64_t document = 0;
   std::string request_id;
   std::string network_id;
   std::string engine_url;
@@ -128,11 +132,41 @@ bool FilterBody(CefRefPtr<CefResponseFilter> filter, std::string* body) {
   return false;
 }
 
+// Handlers at work, so that a request the page gives up stops its handler
+// instead of letting it work on (a data script walks a whole folder tree)
+// for an answer nobody takes. Keyed by browser and network request id.
+struct Running {
+  std::string frame_id;
+  uint64_t document;
+  bool is_navigation;
+  std::shared_ptr<cef_resources::HandlerAbandonment> abandonment;
+};
+std::multimap<std::pair<BrowserImpl*, std::string>, Running>
+    g_running;  // guarded by g_mutex
+// Documents each frame has committed, by browser and frame id.
+std::map<std::pair<BrowserImpl*, std::string>, uint64_t>
+    g_frame_documents;  // guarded by g_mutex
+
 // On a resource thread: runs the handler and hands the answer to the page.
 void RunHandler(std::shared_ptr<Paused> p,
                 CefRefPtr<CefResourceHandler> handler) {
+  auto abandonment = std::make_shared<cef_resources::HandlerAbandonment>();
+  const auto key = std::make_pair(p->browser.get(), p->network_id);
+  decltype(g_running)::iterator running;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    // A browser that closed meanwhile has been forgotten already.
+    if (p->browser->closed())
+      abandonment->Abandon();
+    running = g_running.emplace(
+        key, Running{p->frame_id, p->document, p->is_navigation, abandonment});
+  }
   cef_resources::HandlerOutcome outcome = cef_resources::RunResourceHandler(
-      handler, p->request.get(), kHandlerStepTimeout);
+      handler, p->request.get(), kHandlerStepTimeout, abandonment);
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_running.erase(running);
+  }
   if (outcome.error != ERR_NONE) {
     Fail(p, outcome.error);
     return;
@@ -473,9 +507,62 @@ void RequestInterceptor::NoteBrowserNavigation(BrowserImpl* browser,
   g_browser_navigations[browser].insert(frame_id);
 }
 
+void RequestInterceptor::OnFrameNavigated(BrowserImpl* browser,
+                                          const std::string& frame_id) {
+  std::vector<std::shared_ptr<cef_resources::HandlerAbandonment>> abandoned;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const uint64_t document = ++g_frame_documents[{browser, frame_id}];
+    for (const auto& [key, running] : g_running) {
+      // The frame's own navigation request is the new document.
+      if (key.first == browser && running.frame_id == frame_id &&
+          !running.is_navigation && running.document < document) {
+        abandoned.push_back(running.abandonment);
+      }
+    }
+  }
+  // Outside the lock: a handler's Cancel is the application's code.
+  for (const auto& abandonment : abandoned)
+    abandonment->Abandon();
+}
+
+void RequestInterceptor::OnLoadingFailed(BrowserImpl* browser,
+                                         const Json& params) {
+  if (!params.value("canceled", false))
+    return;
+  std::vector<std::shared_ptr<cef_resources::HandlerAbandonment>> abandoned;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto range =
+        g_running.equal_range({browser, StringField(params, "requestId")});
+    for (auto it = range.first; it != range.second; ++it)
+      abandoned.push_back(it->second.abandonment);
+  }
+  for (const auto& abandonment : abandoned)
+    abandonment->Abandon();
+}
+
 void RequestInterceptor::ForgetBrowser(BrowserImpl* browser) {
+  std::vector<std::shared_ptr<cef_resources::HandlerAbandonment>> abandoned;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (const auto& [key, running] : g_running) {
+      if (key.first == browser)
+        abandoned.push_back(running.abandonment);
+    }
+  }
+  // Outside the lock: a handler's Cancel is the application's code.
+  for (const auto& abandonment : abandoned)
+    abandonment->Abandon();
+
   std::lock_guard<std::mutex> lock(g_mutex);
   g_browser_navigations.erase(browser);
+  for (auto it = g_frame_documents.begin(); it != g_frame_documents.end();) {
+    if (it->first.first == browser)
+      it = g_frame_documents.erase(it);
+    else
+      ++it;
+  }
   for (auto it = g_awaiting_response.begin();
        it != g_awaiting_response.end();) {
     if (it->second->browser.get() == browser)
@@ -514,6 +601,12 @@ void RequestInterceptor::OnRequestPaused(BrowserImpl* browser,
   CefRefPtr<FrameImpl> frame = browser->FindFrameById(frame_id);
   bool main_frame = frame ? frame->IsMain() : false;
   p->frame = frame.get();
+  p->frame_id = frame_id;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_frame_documents.find({browser, frame_id});
+    p->document = it == g_frame_documents.end() ? 0 : it->second;
+  }
 
   // Who caused the request: the application (no initiator) or the document
   // of the frame, as the application knows its URL.

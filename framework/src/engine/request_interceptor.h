@@ -32,8 +32,20 @@ class RequestInterceptor {
 
   // The next document request of |frame_id| was started by the application
   // (LoadURL), not by a page: it has no initiator.
+  // A Page.frameNavigated event of |browser|'s page: frame |frame_id| has a
+  // new document, and the requests of the one before are given up. The
+  // browser does not report those as failed while they wait for us.
+  static void OnFrameNavigated(BrowserImpl* browser,
+                               const std::string& frame_id);
+
+  // A Network.loadingFailed event of |browser|'s page. A request the page
+  // cancelled (it navigated away, it was closed) has its handler stopped.
+  static void OnLoadingFailed(BrowserImpl* browser,
+                              const devtools::Json& params);
+
   static void NoteBrowserNavigation(BrowserImpl* browser,
                                     const std::string& frame_id);
+  // Also stops the handlers still at work for |browser|.
   static void ForgetBrowser(BrowserImpl* browser);
 };
 

@@ -9,8 +9,6 @@
 
 namespace cef_resources {
 
-namespace {
-
 // What a deferred step reported. Handlers may answer from any thread, and
 // possibly before the runner starts waiting.
 class StepSignal {
@@ -27,14 +25,22 @@ class StepSignal {
     changed_.notify_all();
   }
 
+  // Every step from now on, the current one included, is cancelled.
+  void Abandon() {
+    std::lock_guard<std::mutex> guard(lock_);
+    abandoned_ = true;
+    changed_.notify_all();
+  }
+
   // kPending when |timeout| passed without an answer.
   State Wait(std::chrono::milliseconds timeout, int64* value) {
     std::unique_lock<std::mutex> guard(lock_);
-    changed_.wait_for(guard, timeout,
-                      [this] { return state_ != State::kPending; });
+    changed_.wait_for(guard, timeout, [this] {
+      return abandoned_ || state_ != State::kPending;
+    });
     if (value)
       *value = value_;
-    return state_;
+    return abandoned_ ? State::kCancelled : state_;
   }
 
   void Reset() {
@@ -48,7 +54,56 @@ class StepSignal {
   std::condition_variable changed_;
   State state_ = State::kPending;
   int64 value_ = 0;
+  bool abandoned_ = false;
 };
+
+HandlerAbandonment::HandlerAbandonment() = default;
+HandlerAbandonment::~HandlerAbandonment() = default;
+
+void HandlerAbandonment::Abandon() {
+  CefRefPtr<CefResourceHandler> handler;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (abandoned_ || ended_)
+      return;
+    abandoned_ = true;
+    if (signal_)
+      signal_->Abandon();
+    if (handler_) {
+      cancelled_ = true;
+      handler.swap(handler_);
+    }
+  }
+  // Outside the lock: the handler may take its own locks, and the run must
+  // be able to end meanwhile.
+  if (handler)
+    handler->Cancel();
+}
+
+bool HandlerAbandonment::abandoned() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return abandoned_;
+}
+
+bool HandlerAbandonment::Attach(CefRefPtr<CefResourceHandler> handler,
+                                StepSignal* signal) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (abandoned_)
+    return false;
+  handler_ = handler;
+  signal_ = signal;
+  return true;
+}
+
+bool HandlerAbandonment::Detach() {
+  std::lock_guard<std::mutex> guard(lock_);
+  ended_ = true;
+  handler_ = nullptr;
+  signal_ = nullptr;
+  return cancelled_;
+}
+
+namespace {
 
 class StepCallback : public CefCallback {
  public:
@@ -95,37 +150,62 @@ class ReadCallback : public CefResourceReadCallback {
 
 const int kReadChunk = 64 * 1024;
 
-class Run {
+}  // namespace
+
+class HandlerRun {
  public:
-  Run(CefRefPtr<CefResourceHandler> handler,
-      CefRefPtr<CefRequest> request,
-      std::chrono::milliseconds step_timeout)
+  HandlerRun(CefRefPtr<CefResourceHandler> handler,
+             CefRefPtr<CefRequest> request,
+             std::chrono::milliseconds step_timeout,
+             std::shared_ptr<HandlerAbandonment> abandonment)
       : handler_(handler),
         request_(request),
         step_timeout_(step_timeout),
+        abandonment_(std::move(abandonment)),
         step_callback_(new StepCallback(&signal_)),
         read_callback_(new ReadCallback(&signal_)) {}
 
-  ~Run() {
+  ~HandlerRun() {
     step_callback_->Detach();
     read_callback_->Detach();
   }
 
   HandlerOutcome Go() {
     outcome_.response = CefResponse::Create();
-    if (!Open() || !Headers() || !outcome_.redirect_url.empty())
+    if (abandonment_ && !abandonment_->Attach(handler_, &signal_)) {
+      Fail(ERR_ABORTED);
       return Finish();
+    }
+    if (!Open() || Abandoned() || !Headers() || Abandoned() ||
+        !outcome_.redirect_url.empty()) {
+      return Finish();
+    }
     Body();
     return Finish();
   }
 
  private:
   HandlerOutcome Finish() {
+    bool cancelled = false;
+    if (abandonment_) {
+      cancelled = abandonment_->Detach();
+      if (abandonment_->abandoned() && outcome_.error == ERR_NONE)
+        Fail(ERR_ABORTED);
+    }
     if (outcome_.error != ERR_NONE) {
       outcome_.body.clear();
-      handler_->Cancel();
+      if (!cancelled)
+        handler_->Cancel();
     }
     return outcome_;
+  }
+
+  // Sets ERR_ABORTED once nobody waits for the answer any more.
+  bool Abandoned() {
+    if (!abandonment_ || !abandonment_->abandoned())
+      return false;
+    Fail(ERR_ABORTED);
+    return true;
   }
 
   bool Fail(cef_errorcode_t error) {
@@ -179,7 +259,7 @@ class Run {
 
   void Body() {
     std::vector<char> buffer(kReadChunk);
-    while (legacy_ ? ReadLegacy(buffer) : ReadChunk(buffer)) {
+    while ((legacy_ ? ReadLegacy(buffer) : ReadChunk(buffer)) && !Abandoned()) {
     }
   }
 
@@ -228,6 +308,7 @@ class Run {
   CefRefPtr<CefResourceHandler> handler_;
   CefRefPtr<CefRequest> request_;
   std::chrono::milliseconds step_timeout_;
+  std::shared_ptr<HandlerAbandonment> abandonment_;
   StepSignal signal_;
   CefRefPtr<StepCallback> step_callback_;
   CefRefPtr<ReadCallback> read_callback_;
@@ -235,12 +316,12 @@ class Run {
   HandlerOutcome outcome_;
 };
 
-}  // namespace
-
-HandlerOutcome RunResourceHandler(CefRefPtr<CefResourceHandler> handler,
-                                  CefRefPtr<CefRequest> request,
-                                  std::chrono::milliseconds step_timeout) {
-  Run run(handler, request, step_timeout);
+HandlerOutcome RunResourceHandler(
+    CefRefPtr<CefResourceHandler> handler,
+    CefRefPtr<CefRequest> request,
+    std::chrono::milliseconds step_timeout,
+    std::shared_ptr<HandlerAbandonment> abandonment) {
+  HandlerRun run(handler, request, step_timeout, std::move(abandonment));
   return run.Go();
 }
 

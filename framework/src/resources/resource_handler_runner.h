@@ -8,6 +8,8 @@
 #define CEF_SRC_RESOURCES_RESOURCE_HANDLER_RUNNER_H_
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "include/cef_request.h"
@@ -28,14 +30,49 @@ struct HandlerOutcome {
   std::string body;
 };
 
+class StepSignal;
+
+// Ends a run from another thread once nobody waits for its answer any more
+// (the page went away, the browser closed). The handler's Cancel is called
+// at once, even while the run is inside one of its calls, so that a handler
+// busy with long work in Open can stop it; a deferred step stops waiting, and
+// the run ends with ERR_ABORTED. Cancel is called once per run either way.
+class HandlerAbandonment {
+ public:
+  HandlerAbandonment();
+  ~HandlerAbandonment();
+
+  // Any thread; calls after the first, or after the run has ended, do
+  // nothing.
+  void Abandon();
+  bool abandoned() const;
+
+ private:
+  friend class HandlerRun;
+
+  // False when the run was abandoned before it began.
+  bool Attach(CefRefPtr<CefResourceHandler> handler, StepSignal* signal);
+  // Ends the link to the run; true when Abandon has called Cancel already.
+  bool Detach();
+
+  mutable std::mutex lock_;
+  bool abandoned_ = false;
+  bool cancelled_ = false;
+  bool ended_ = false;
+  CefRefPtr<CefResourceHandler> handler_;
+  StepSignal* signal_ = nullptr;
+};
+
 // Runs |handler| for |request| on the calling thread, which must not be a
 // thread the handler needs for its deferred callbacks. Each deferred step may
 // take up to |step_timeout|; work the handler does inside a call (such as a
-// long folder walk in Open) is not limited. On any failure the handler's
-// Cancel is called before returning.
-HandlerOutcome RunResourceHandler(CefRefPtr<CefResourceHandler> handler,
-                                  CefRefPtr<CefRequest> request,
-                                  std::chrono::milliseconds step_timeout);
+// long folder walk in Open) is not limited, but |abandonment| can end it. On
+// any failure the handler's Cancel is called before returning.
+HandlerOutcome RunResourceHandler(
+    CefRefPtr<CefResourceHandler> handler,
+    CefRefPtr<CefRequest> request,
+    std::chrono::milliseconds step_timeout,
+    std::shared_ptr<HandlerAbandonment> abandonment = nullptr);
 
 }  // namespace cef_resources
 

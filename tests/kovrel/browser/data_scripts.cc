@@ -7,6 +7,7 @@
 #include "tests/kovrel/browser/data_scripts_writer.h"
 #include "tests/kovrel/browser/folder_analysis_state.h"
 #include "tests/kovrel/browser/script_format.h"
+#include "tests/kovrel/browser/tree_script_writer.h"
 
 namespace client {
 
@@ -62,10 +63,11 @@ std::string WithoutTrailingBackslashes(std::string folder) {
 
 ScriptGeneration::ScriptGeneration(std::string folder,
                                    const ScanEnvironment& environment,
-                                   size_t text_limit)
+                                   size_t text_limit,
+                                   const WalkOptions& walk_options)
     : folder_(std::move(folder)),
       walk_folder_(WithoutTrailingBackslashes(folder_)),
-      scanner_(environment),
+      scanner_(environment, walk_options),
       text_(text_limit) {
   std::string scratch;
   escaped_folder_ = std::string(EscapeForScript(folder_, scratch));
@@ -77,16 +79,9 @@ void ScriptGeneration::BuildTree(std::string& target) {
     WriteError(kScriptNoFolder, target);
     return;
   }
-  text_.Write("var _error = 0;\nvar _path = \"");
-  text_.Write(escaped_folder_);
-  text_.Write("\";\nvar _data1 =\n{\n\"name\": \"");
-  text_.Write(escaped_folder_);
-  text_.Write("\",\n\"size\": ");
-  size_t root_slot = text_.ReserveSlot(kSizeSlotWidth);
-  text_.Write(",\n\"children\": [\n");
-  uint64_t bytes = scanner_.WriteTreeEntries(walk_folder_, &text_);
-  text_.Fill(root_slot, TwoDecimals(ToMiB(bytes)).text());
-  text_.Write("]\n};\n");
+  TreeScriptWriter writer(&text_);
+  writer.Begin(escaped_folder_);
+  writer.End(scanner_.WalkTree(walk_folder_, &writer));
   Finish(target);
 }
 
@@ -186,14 +181,23 @@ std::string LastScriptText() {
 }
 
 void BuildTreeScript(std::string& target) {
-  ScriptGeneration generation(selected_folder, ScanEnvironment::Process());
+  BuildTreeScript(target, ScanEnvironment::Process());
+}
+
+void BuildTreeScript(std::string& target, const ScanEnvironment& environment) {
+  ScriptGeneration generation(selected_folder, environment);
   ResetLastScriptText();
   generation.BuildTree(target);
   KeepScriptText(std::move(generation.text()));
 }
 
 void BuildExtensionScript(std::string& target) {
-  ScriptGeneration generation(selected_folder, ScanEnvironment::Process());
+  BuildExtensionScript(target, ScanEnvironment::Process());
+}
+
+void BuildExtensionScript(std::string& target,
+                          const ScanEnvironment& environment) {
+  ScriptGeneration generation(selected_folder, environment);
   ResetLastScriptText();
   generation.BuildExtensions(target);
   KeepExtensionResults(generation.extensions());

@@ -5,6 +5,8 @@
 
 namespace client {
 
+struct ScanEnvironment;
+
 // Each call walks the folder the user chose (selected_folder) and replaces
 // |target| with a JavaScript program that the result pages load. When no
 // folder has been chosen, or the script could not be held in memory, |target|
@@ -12,9 +14,12 @@ namespace client {
 
 // Script that defines the nested folder tree with per-entry sizes.
 void BuildTreeScript(std::string& target);
+void BuildTreeScript(std::string& target, const ScanEnvironment& environment);
 
 // Script that defines the per-extension table (counts, sizes and shares).
 void BuildExtensionScript(std::string& target);
+void BuildExtensionScript(std::string& target,
+                          const ScanEnvironment& environment);
 
 }  // namespace client
 

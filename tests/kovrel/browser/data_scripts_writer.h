@@ -28,7 +28,8 @@ class ScriptGeneration {
   // script's size.
   ScriptGeneration(std::string folder,
                    const ScanEnvironment& environment,
-                   size_t text_limit = ScriptText::kDefaultLimit);
+                   size_t text_limit = ScriptText::kDefaultLimit,
+                   const WalkOptions& walk_options = WalkOptions());
 
   // Replace |target| with the tree script, or with an error script.
   void BuildTree(std::string& target);

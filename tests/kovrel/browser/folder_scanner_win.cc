@@ -1,6 +1,7 @@
 #include "tests/kovrel/browser/folder_scanner_win.h"
 
 #include <cwchar>
+#include <memory>
 #include <vector>
 
 #include "include/internal/cef_string.h"
@@ -8,8 +9,8 @@
 #include "tests/kovrel/browser/extension_stats.h"
 #include "tests/kovrel/browser/folder_analysis_state.h"
 #include "tests/kovrel/browser/main_message_loop.h"
-#include "tests/kovrel/browser/script_format.h"
-#include "tests/kovrel/browser/script_text.h"
+#include "tests/kovrel/browser/progress_title_relay_win.h"
+#include "tests/kovrel/browser/tree_script_writer.h"
 
 namespace client {
 
@@ -18,20 +19,6 @@ namespace {
 std::atomic<uint32_t> g_extension_spinner{0};
 std::atomic<uint32_t> g_tree_spinner{0};
 
-// Longest wait for the UI thread to take a progress title.
-constexpr UINT kTitleTimeoutMs = 1000;
-
-// Called for every entry of a walk: converts into a buffer that the walk
-// reuses, instead of allocating a new string per name.
-void WideToUtf8(const wchar_t* text, std::string* out) {
-  size_t length = std::wcslen(text);
-  // Each UTF-16 unit becomes at most three bytes.
-  out->resize(length * 3);
-  int written = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length),
-                                    out->data(), static_cast<int>(out->size()),
-                                    nullptr, nullptr);
-  out->resize(written > 0 ? static_cast<size_t>(written) : 0);
-}
 
 bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
   return text.compare(0, std::wcslen(prefix), prefix) == 0;
@@ -58,203 +45,123 @@ std::wstring WalkRoot(const std::string& folder) {
   return full;
 }
 
-bool IsDotEntry(const wchar_t* name) {
-  return name[0] == L'.' &&
-         (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
-}
-
-// A folder entry that stands for another place in the tree rather than
-// holding entries of its own. Reparse points that are not name surrogates
-// (cloud placeholders, deduplicated folders) hold real content and are
-// walked; a missing tag is treated as a link, which is what Wine reports for
-// symbolic links.
-bool IsFolderLink(const WIN32_FIND_DATAW& entry) {
-  if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    return false;
-  DWORD tag = entry.dwReserved0;
-  return tag == 0 || IsReparseTagNameSurrogate(tag);
-}
-
-HANDLE OpenListing(const std::wstring& folder, WIN32_FIND_DATAW* first) {
-  std::wstring pattern = folder + L'*';
-  return FindFirstFileExW(pattern.c_str(), FindExInfoBasic, first,
-                          FindExSearchNameMatch, nullptr,
-                          FIND_FIRST_EX_LARGE_FETCH);
-}
-
-// One walk over a tree, depth first in listing order, calling |visitor| for
-// each entry. Open listings are kept on an explicit stack rather than the
-// call stack, so a very deep tree cannot overflow the thread's stack.
-//
-// The visitor provides:
-//   size_t EnterFolder(const std::string& name)  - before the folder's entries
-//   void LeaveFolder(size_t cookie, uint64_t bytes)
-//   void File(const std::string& name, uint64_t size)
-//   bool Done() const                            - stop opening folders
-template <class Visitor>
+// One walk over a tree, depth first in listing order, reporting each entry
+// to a visitor. Listings come from a FolderPrefetcher, read ahead on other
+// threads; this thread turns them into visitor calls in the order a plain
+// recursive walk would make them, and alone shows progress and honours
+// quit. Open folders are kept on an explicit stack rather than the call
+// stack, so a very deep tree cannot overflow the thread's stack.
 class Walk {
  public:
   Walk(const ScanEnvironment& environment,
+       const WalkOptions& options,
        std::atomic<uint32_t>* spinner,
-       Visitor* visitor)
-      : environment_(environment), spinner_(spinner), visitor_(visitor) {}
+       FolderVisitor* visitor)
+      : environment_(environment),
+        spinner_(spinner),
+        visitor_(visitor),
+        prefetcher_(options, environment.quit_requested) {}
 
   uint64_t Run(const std::string& folder) {
     if (ShouldStop())
       return 0;
-    path_ = WalkRoot(folder);
-    HANDLE root = OpenListing(path_, &entry_);
-    if (root == INVALID_HANDLE_VALUE)
+    auto root = std::make_unique<FolderNode>();
+    root->path = WalkRoot(folder);
+    FolderNode* root_node = prefetcher_.Start(std::move(root));
+    if (!prefetcher_.Take(root_node))
       return 0;
-    frames_.push_back({root, path_.size(), 0, 0, true});
+    frames_.push_back({root_node, 0, 0, 0});
 
     uint64_t root_bytes = 0;
     while (!frames_.empty()) {
-      size_t top = frames_.size() - 1;
-      if (frames_[top].first_pending) {
-        frames_[top].first_pending = false;
-      } else if (!FindNextFileW(frames_[top].listing, &entry_)) {
-        Frame done = frames_.back();
+      Frame& top = frames_.back();
+      const FolderListing& listing = top.folder->listing;
+      if (top.next_entry == listing.entries().size()) {
+        Frame done = top;
         frames_.pop_back();
-        FindClose(done.listing);
+        prefetcher_.Release(done.folder);
         if (frames_.empty()) {
           root_bytes = done.bytes;
         } else {
-          path_.resize(frames_.back().path_length);
-          visitor_->LeaveFolder(done.cookie, done.bytes);
+          visitor_->LeaveFolder(done.bytes);
           frames_.back().bytes += done.bytes;
         }
         continue;
       }
-      HandleEntry();
+      const FolderListing::Entry& entry = listing.entries()[top.next_entry++];
+      switch (entry.kind) {
+        case FolderListing::Kind::kFile:
+          visitor_->File(listing.Name(entry), entry.size);
+          top.bytes += entry.size;
+          break;
+        case FolderListing::Kind::kFolderLink:
+          visitor_->EnterFolder(listing.Name(entry));
+          visitor_->LeaveFolder(0);
+          break;
+        case FolderListing::Kind::kFolder:
+          EnterFolder(listing, entry,
+                      top.folder->subfolders[top.next_subfolder++].get());
+          break;
+      }
     }
     return root_bytes;
   }
 
  private:
   struct Frame {
-    HANDLE listing;
-    size_t path_length;  // |path_| of this folder, with its backslash
+    FolderNode* folder;
+    size_t next_entry;
+    size_t next_subfolder;
     uint64_t bytes;
-    size_t cookie;
-    bool first_pending;  // the entry from FindFirstFileExW is not yet handled
   };
 
-  bool ShouldStop() const {
-    return (environment_.quit_requested &&
-            environment_.quit_requested->load(std::memory_order_relaxed)) ||
-           visitor_->Done();
+  // The one place per folder where the walk decides to stop. Once it has,
+  // the read-ahead ends too.
+  bool ShouldStop() {
+    bool stop = environment_.StopRequested() || visitor_->Done();
+    if (stop && !stopped_) {
+      stopped_ = true;
+      prefetcher_.Stop();
+    }
+    return stop;
   }
 
-  void HandleEntry() {
-    if (IsDotEntry(entry_.cFileName))
-      return;
-    WideToUtf8(entry_.cFileName, &name_);
-    if (!(entry_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      uint64_t size = (static_cast<uint64_t>(entry_.nFileSizeHigh) << 32) |
-                      entry_.nFileSizeLow;
-      visitor_->File(name_, size);
-      frames_.back().bytes += size;
-      return;
-    }
-    if (IsFolderLink(entry_)) {
-      visitor_->LeaveFolder(visitor_->EnterFolder(name_), 0);
+  // May push a frame: callers hold no reference into |frames_| afterwards.
+  void EnterFolder(const FolderListing& listing,
+                   const FolderListing::Entry& entry,
+                   FolderNode* folder) {
+    ShowProgress(listing.WideName(entry));
+    visitor_->EnterFolder(listing.Name(entry));
+    if (ShouldStop() || !prefetcher_.Take(folder)) {
+      visitor_->LeaveFolder(0);
       return;
     }
-    ShowProgress();
-    size_t cookie = visitor_->EnterFolder(name_);
-    if (ShouldStop()) {
-      visitor_->LeaveFolder(cookie, 0);
-      return;
-    }
-    size_t parent_length = path_.size();
-    path_.append(entry_.cFileName);
-    path_.push_back(L'\\');
-    HANDLE listing = OpenListing(path_, &entry_);
-    if (listing == INVALID_HANDLE_VALUE) {
-      path_.resize(parent_length);
-      visitor_->LeaveFolder(cookie, 0);
-      return;
-    }
-    frames_.push_back({listing, path_.size(), 0, cookie, true});
+    frames_.push_back({folder, 0, 0, 0});
   }
 
-  void ShowProgress() {
-    HWND window =
-        environment_.title_window ? environment_.title_window->load() : nullptr;
-    if (!window || !spinner_ || titles_stuck_)
-      return;
-    uint32_t count = spinner_->fetch_add(1) + 1;
-    std::wstring title = FolderScanner::ProgressTitle(count, entry_.cFileName);
-    // The title belongs to the UI thread and is set synchronously, as
-    // SetWindowText does; but a UI thread that does not answer must not hold
-    // up the walk, so the walk goes on without titles from then on.
-    DWORD_PTR ignored = 0;
-    if (!SendMessageTimeoutW(
-            window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str()),
-            SMTO_NORMAL | SMTO_ABORTIFHUNG, kTitleTimeoutMs, &ignored) &&
-        GetLastError() == ERROR_TIMEOUT) {
-      titles_stuck_ = true;
-    }
+  void ShowProgress(const wchar_t* folder_name) {
+    environment_.ShowProgress(spinner_, folder_name);
   }
 
   const ScanEnvironment& environment_;
   std::atomic<uint32_t>* spinner_;
-  Visitor* visitor_;
-  std::wstring path_;
+  FolderVisitor* visitor_;
+  FolderPrefetcher prefetcher_;
   std::vector<Frame> frames_;
-  bool titles_stuck_ = false;
-  WIN32_FIND_DATAW entry_;
-  std::string name_;
+  bool stopped_ = false;
 };
 
-class StatsVisitor {
+class StatsVisitor : public FolderVisitor {
  public:
   explicit StatsVisitor(ExtensionCounter* counter) : counter_(counter) {}
-  size_t EnterFolder(const std::string&) { return 0; }
-  void LeaveFolder(size_t, uint64_t) {}
-  void File(const std::string& name, uint64_t size) {
+  void EnterFolder(std::string_view) override {}
+  void LeaveFolder(uint64_t) override {}
+  void File(std::string_view name, uint64_t size) override {
     counter_->AddFile(name, size);
   }
-  bool Done() const { return false; }
 
  private:
   ExtensionCounter* counter_;
-};
-
-class TreeVisitor {
- public:
-  explicit TreeVisitor(ScriptText* text) : text_(text) {}
-
-  size_t EnterFolder(const std::string& name) {
-    text_->Write("{\n\"name\": \"");
-    text_->Write(EscapeForScript(name, scratch_));
-    text_->Write("\",\n\"size\": ");
-    size_t slot = text_->ReserveSlot(kSizeSlotWidth);
-    text_->Write(",\n\"children\": [\n");
-    return slot;
-  }
-
-  void LeaveFolder(size_t slot, uint64_t bytes) {
-    text_->Fill(slot, TwoDecimals(ToMiB(bytes)).text());
-    text_->Write("]\n},\n");
-  }
-
-  void File(const std::string& name, uint64_t size) {
-    text_->Write("{\n\"name\": \"");
-    text_->Write(EscapeForScript(name, scratch_));
-    text_->Write("\",\n\"size\": ");
-    // Tiny files still get a visible box in the tree.
-    double mib = ToMiB(size);
-    text_->Write(TwoDecimals(mib < 1.0 ? 1.0 : mib).text());
-    text_->Write(",\n},\n");
-  }
-
-  bool Done() const { return text_->failed(); }
-
- private:
-  ScriptText* text_;
-  std::string scratch_;
 };
 
 }  // namespace
@@ -262,27 +169,55 @@ class TreeVisitor {
 ScanEnvironment ScanEnvironment::Process() {
   ScanEnvironment environment;
   environment.title_window = &client::title_window;
+  environment.progress_titles = ProgressTitleRelay::Process();
   environment.quit_requested = &client::quit_requested;
   environment.extension_spinner = &g_extension_spinner;
   environment.tree_spinner = &g_tree_spinner;
   return environment;
 }
 
-FolderScanner::FolderScanner(const ScanEnvironment& environment)
-    : environment_(environment) {}
+bool ScanEnvironment::StopRequested() const {
+  return (quit_requested && quit_requested->load(std::memory_order_relaxed)) ||
+         (cancelled && cancelled->load(std::memory_order_relaxed));
+}
+
+void ScanEnvironment::ShowProgress(std::atomic<uint32_t>* spinner,
+                                   const wchar_t* folder_name) const {
+  HWND window = title_window ? title_window->load() : nullptr;
+  if (!window || !spinner || !progress_titles)
+    return;
+  uint32_t count = spinner->fetch_add(1) + 1;
+  // Handed on without waiting: the window's thread shows the newest title
+  // when it can, so a slow or hung window never slows the walk down.
+  progress_titles->Offer(window, generation,
+                         FolderScanner::ProgressTitle(count, folder_name));
+}
+
+FolderScanner::FolderScanner(const ScanEnvironment& environment,
+                             const WalkOptions& options)
+    : environment_(environment), options_(options) {}
+
+uint64_t FolderScanner::WalkTree(const std::string& path,
+                                 FolderVisitor* visitor) {
+  return Walk(environment_, options_, environment_.tree_spinner, visitor)
+      .Run(path);
+}
+
+void FolderScanner::WalkFiles(const std::string& path, FolderVisitor* visitor) {
+  Walk(environment_, options_, environment_.extension_spinner, visitor)
+      .Run(path);
+}
 
 void FolderScanner::CollectExtensionStats(const std::string& path,
                                           ExtensionCounter* counter) {
   StatsVisitor visitor(counter);
-  Walk<StatsVisitor>(environment_, environment_.extension_spinner, &visitor)
-      .Run(path);
+  WalkFiles(path, &visitor);
 }
 
 uint64_t FolderScanner::WriteTreeEntries(const std::string& path,
                                          ScriptText* text) {
-  TreeVisitor visitor(text);
-  return Walk<TreeVisitor>(environment_, environment_.tree_spinner, &visitor)
-      .Run(path);
+  TreeScriptWriter writer(text);
+  return WalkTree(path, &writer);
 }
 
 std::wstring FolderScanner::ProgressTitle(uint32_t count,

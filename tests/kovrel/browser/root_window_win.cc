@@ -10,6 +10,7 @@
 #include "tests/kovrel/browser/folder_analysis_state.h"
 #include "tests/kovrel/browser/main_context.h"
 #include "tests/kovrel/browser/main_message_loop.h"
+#include "tests/kovrel/browser/progress_title_relay_win.h"
 #include "tests/kovrel/browser/root_window_geometry_win.h"
 #include "tests/kovrel/browser/temp_window_win.h"
 #include "tests/kovrel/browser/window_test_runner_win.h"
@@ -612,7 +613,10 @@ void RootWindowWin::OnSetTitle(const std::string& title) {
   // The folder walk writes its progress into the window whose title changed
   // last.
   title_window = hwnd_;
-  SetWindowTextW(hwnd_, CefString(title).ToWString().c_str());
+  const std::wstring text = CefString(title).ToWString();
+  SetWindowTextW(hwnd_, text.c_str());
+  // Progress handed over before this title is older than it.
+  ProgressTitleRelay::Process()->OnPageTitle(hwnd_, text);
 }
 
 void RootWindowWin::OnSetFullscreen(bool fullscreen) {

@@ -6,6 +6,8 @@
 #include "include/base/cef_logging.h"
 #include "stored_content.h"
 #include "tests/kovrel/browser/data_scripts.h"
+#include "tests/kovrel/browser/folder_scanner_win.h"
+#include "tests/kovrel/browser/progress_title_relay_win.h"
 #include "tests/kovrel/common/scheme_registration.h"
 
 namespace client {
@@ -19,7 +21,7 @@ const char kPng[] = "image/png";
 struct CatalogEntry {
   const char* needle;
   // Exactly one of |generate| and |bytes| is set.
-  void (*generate)(std::string& target);
+  void (*generate)(std::string& target, const ScanEnvironment& environment);
   const unsigned char* bytes;
   const std::size_t* size;
   const char* mime_type;
@@ -86,6 +88,13 @@ CefRefPtr<CefResourceHandler> ContentSchemeHandlerFactory::Create(
   return new ContentSchemeHandler();
 }
 
+ContentSchemeHandler::ContentSchemeHandler()
+    : walk_(ProgressTitleRelay::Process()) {}
+
+void ContentSchemeHandler::Cancel() {
+  walk_.Cancel();
+}
+
 bool ContentSchemeHandler::Open(CefRefPtr<CefRequest> request,
                                 bool& handle_request,
                                 CefRefPtr<CefCallback> callback) {
@@ -103,7 +112,7 @@ bool ContentSchemeHandler::Open(CefRefPtr<CefRequest> request,
                      << "\": folder data is only served to Kovrel's own pages.";
         return false;
       }
-      entry.generate(data_);
+      entry.generate(data_, walk_.Environment(ScanEnvironment::Process()));
     } else {
       data_.assign(reinterpret_cast<const char*>(entry.bytes), *entry.size);
     }

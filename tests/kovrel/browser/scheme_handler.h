@@ -9,6 +9,7 @@
 
 #include "include/cef_resource_handler.h"
 #include "include/cef_scheme.h"
+#include "tests/kovrel/browser/walk_control.h"
 
 namespace client {
 namespace scheme_handler {
@@ -37,7 +38,7 @@ class ContentSchemeHandlerFactory : public CefSchemeHandlerFactory {
 // resource thread, so generating a data script never blocks the UI thread.
 class ContentSchemeHandler : public CefResourceHandler {
  public:
-  ContentSchemeHandler() = default;
+  ContentSchemeHandler();
 
   // Fills the body for the first catalog entry the URL contains. Returns
   // false (cancelling the request) when nothing matches, or when a data
@@ -55,9 +56,13 @@ class ContentSchemeHandler : public CefResourceHandler {
             int& bytes_read,
             CefRefPtr<CefResourceReadCallback> callback) override;
 
-  void Cancel() override {}
+  // The request was abandoned (the page went away, the browser closed): a
+  // data script still being generated stops at the next folder, from any
+  // thread.
+  void Cancel() override;
 
  private:
+  WalkControl walk_;
   std::string data_;
   std::string mime_type_;
   std::size_t offset_ = 0;

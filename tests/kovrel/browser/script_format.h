@@ -7,10 +7,6 @@
 
 namespace client {
 
-// Width of the slot that takes a folder's size, written once the folder's
-// walk is over; the number is followed by spaces up to this width.
-constexpr size_t kSizeSlotWidth = 33;
-
 // Returns |text| (UTF-8) written as the contents of a double-quoted
 // JavaScript string literal: quotes, backslashes, control characters and the
 // two JavaScript line separators are escaped, everything else is kept. The

@@ -5,12 +5,13 @@
 #include <string>
 #include <thread>
 
-#include "resources/resource_handler_runner.h"
 #include "gtest/gtest.h"
 #include "include/cef_resource_handler.h"
+#include "resources/resource_handler_runner.h"
 
 namespace {
 
+using cef_resources::HandlerAbandonment;
 using cef_resources::HandlerOutcome;
 using cef_resources::RunResourceHandler;
 using std::chrono::milliseconds;
@@ -282,6 +283,86 @@ TEST(ResourcesHandlerRunnerTest, ASilentHandlerTimesOutInsteadOfHanging) {
   EXPECT_EQ(ERR_TIMED_OUT, outcome.error);
   EXPECT_EQ(1, handler->cancels.load());
   EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
+}
+
+// A run whose request is given up ends with ERR_ABORTED and calls the
+// handler's Cancel exactly once, at once, even while the handler is still
+// inside Open - where a long piece of work (a folder walk) watches for it.
+TEST(ResourcesHandlerRunnerTest, AbandonedRunCancelsTheHandlerOnceAndEnds) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedHandler*)> setup;
+    bool abandon_before;
+  } cases[] = {
+      {"while Open works",
+       [](ScriptedHandler* handler) {
+         handler->open = [handler](bool& handle_request,
+                                   CefRefPtr<CefCallback>) {
+           // Works until cancelled; a runner that never cancels makes this
+           // case fail instead of hang.
+           auto give_up =
+               std::chrono::steady_clock::now() + milliseconds(30000);
+           while (handler->cancels == 0 &&
+                  std::chrono::steady_clock::now() < give_up) {
+             std::this_thread::sleep_for(milliseconds(1));
+           }
+           handle_request = true;
+           return true;
+         };
+         handler->ServeAtOnce("partial", 100);
+       },
+       false},
+      {"while a deferred step waits",
+       [](ScriptedHandler* handler) {
+         handler->open = [](bool& handle_request, CefRefPtr<CefCallback>) {
+           handle_request = false;
+           return true;  // and never calls back
+         };
+       },
+       false},
+      {"before the run began",
+       [](ScriptedHandler* handler) {
+         handler->open = [](bool& handle_request, CefRefPtr<CefCallback>) {
+           ADD_FAILURE() << "opened after the request was given up";
+           handle_request = true;
+           return true;
+         };
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CefRefPtr<ScriptedHandler> handler = new ScriptedHandler();
+    c.setup(handler.get());
+    auto abandonment = std::make_shared<HandlerAbandonment>();
+    if (c.abandon_before)
+      abandonment->Abandon();
+    else
+      Later([abandonment] { abandonment->Abandon(); });
+    CefRefPtr<CefRequest> request = CefRequest::Create();
+    request->SetURL("kovrel://data18.js/");
+    // A step timeout far beyond the abandonment: only it can end the run.
+    HandlerOutcome outcome = RunResourceHandler(
+        handler.get(), request, milliseconds(30000), abandonment);
+    EXPECT_EQ(ERR_ABORTED, outcome.error);
+    EXPECT_TRUE(outcome.body.empty());
+    EXPECT_EQ(1, handler->cancels.load());
+  }
+}
+
+TEST(ResourcesHandlerRunnerTest, GivingUpAFinishedRunLeavesItsHandlerAlone) {
+  CefRefPtr<ScriptedHandler> handler = new ScriptedHandler();
+  handler->open = AnswerAtOnce;
+  handler->ServeAtOnce("whole", 100);
+  auto abandonment = std::make_shared<HandlerAbandonment>();
+  CefRefPtr<CefRequest> request = CefRequest::Create();
+  request->SetURL("kovrel://index.html/");
+  HandlerOutcome outcome = RunResourceHandler(handler.get(), request,
+                                              milliseconds(5000), abandonment);
+  abandonment->Abandon();
+  EXPECT_EQ(ERR_NONE, outcome.error);
+  EXPECT_EQ("whole", outcome.body);
+  EXPECT_EQ(0, handler->cancels.load());
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "tests/kovrel/browser/extension_stats.h"
 #include "tests/kovrel/browser/folder_scanner_win.h"
+#include "tests/kovrel/browser/progress_title_relay_win.h"
 #include "tests/kovrel/browser/script_text.h"
+#include "tests/kovrel/browser/walk_control.h"
 #include "tests/unittests/kovrel/scan_fixture_win.h"
 #include "tests/unittests/kovrel/scan_test_support_win.h"
 
@@ -245,7 +248,7 @@ TEST(FolderScannerTest, FolderLinksAreListedEmptyAndNeverFollowed) {
   environment.window = recorder.window();
   // A walk that follows the links would go on for a very long time; cut it
   // short so that the test fails instead.
-  recorder.SetFlagAfter(50, &environment.quit);
+  environment.offered.SetFlagAfter(50, &environment.quit);
   FolderScanner scanner(environment.Get());
 
   ScriptText text;
@@ -254,7 +257,7 @@ TEST(FolderScannerTest, FolderLinksAreListedEmptyAndNeverFollowed) {
   for (const char* link : {"up", "alias", "everything"})
     EXPECT_THAT(tree, HasSubstr(FolderHead(link, "0.00") + kFolderEnd));
   // Only the real folder is entered.
-  EXPECT_EQ(1u, recorder.titles().size());
+  EXPECT_EQ(1u, environment.offered.titles().size());
 
   ExtensionCounter counter;
   scanner.CollectExtensionStats(fixture.root(), &counter);
@@ -337,7 +340,7 @@ TEST(FolderScannerTest, QuitDuringTheWalkFinishesTheOpenListingOnly) {
   TitleRecorder recorder;
   environment.window = recorder.window();
   // The flag goes up while the first folder is being entered.
-  recorder.SetFlagAfter(1, &environment.quit);
+  environment.offered.SetFlagAfter(1, &environment.quit);
   FolderScanner scanner(environment.Get());
 
   ScriptText text;
@@ -362,7 +365,7 @@ TEST(FolderScannerTest, StopsOpeningFoldersOnceTheTextHasFailed) {
   ScriptText text(200);
   scanner.WriteTreeEntries(fixture.root(), &text);
   EXPECT_TRUE(text.failed());
-  EXPECT_LT(recorder.titles().size(), 40u);
+  EXPECT_LT(environment.offered.titles().size(), 40u);
 }
 
 TEST(ProgressTitleTest, SpinnerTurnsEvery256Folders) {
@@ -404,48 +407,120 @@ TEST(FolderScannerTest, TitleShowsEachFolderEnteredWithItsOwnCounter) {
   std::vector<std::wstring> expected = {
       L"Kovrel - Parsing / one", L"Kovrel - Parsing - two",
       L"Kovrel - Parsing \\ one", L"Kovrel - Parsing \\ two"};
-  EXPECT_EQ(expected, recorder.titles());
+  EXPECT_EQ(expected, environment.offered.titles());
   EXPECT_EQ(256u, environment.tree_spinner.load());
   EXPECT_EQ(513u, environment.extension_spinner.load());
 }
 
-TEST(FolderScannerTest, UnresponsiveTitleWindowDoesNotHoldUpTheWalk) {
-  ScanFixture fixture;
-  for (int i = 0; i < 5; ++i)
-    fixture.AddFile("f" + std::to_string(i) + "\\a.txt", 1);
+// Hands each title to the relay as the application does, and keeps a copy
+// of every one the walk computed.
+class TeeTitles : public client::ProgressTitleSink {
+ public:
+  explicit TeeTitles(client::ProgressTitleSink* next) : next_(next) {}
+  void Offer(HWND window, uint64_t generation, std::wstring title) override {
+    offered.Offer(window, generation, title);
+    next_->Offer(window, generation, std::move(title));
+  }
+  kovrel_test::OfferedTitles offered;
 
-  // A window whose thread stops handling messages once it exists.
+ private:
+  client::ProgressTitleSink* next_;
+};
+
+TEST(FolderScannerTest,
+     BlockedWindowThreadNeitherHoldsUpTheWalkNorLosesItsLastTitle) {
+  constexpr int kFolders = 300;
+  ScanFixture fixture;
+  for (int i = 0; i < kFolders; ++i)
+    fixture.AddFile("f" + std::to_string(i) + "\\a.txt", 1);
+  client::ProgressTitleRelay relay;
+  TeeTitles tee(&relay);
+
+  // The window's thread shows the page's title, then handles no message
+  // until the walk is over.
   std::atomic<HWND> window{nullptr};
+  std::vector<std::wstring> shown;
+  std::wstring final_text;
   HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::wstring newest;
   std::thread owner([&] {
-    window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                             nullptr, nullptr, nullptr);
+    TitleRecorder recorder;
+    SetWindowTextW(recorder.window(), L"Tree Size");
+    relay.OnPageTitle(recorder.window(), L"Tree Size");
+    window = recorder.window();
     WaitForSingleObject(release, INFINITE);
-    DestroyWindow(window);
+    kovrel_test::PumpUntil([&] { return recorder.text() == newest; }, 10000);
+    shown = recorder.titles();
+    final_text = recorder.text();
   });
   while (!window)
     Sleep(1);
 
   TestEnvironment environment;
   environment.window = window.load();
+  client::ScanEnvironment scan = environment.Get();
+  scan.progress_titles = &tee;
   std::atomic<uint64_t> bytes{0};
   HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread walker([&] {
     ScriptText text;
-    bytes = FolderScanner(environment.Get())
-                .WriteTreeEntries(fixture.root(), &text);
+    bytes = FolderScanner(scan).WriteTreeEntries(fixture.root(), &text);
     SetEvent(done);
   });
-  DWORD waited = WaitForSingleObject(done, 30000);
-  SetEvent(release);
+  DWORD waited = WaitForSingleObject(done, 60000);
   walker.join();
+  std::vector<std::wstring> offered = tee.offered.titles();
+  ASSERT_FALSE(offered.empty());
+  newest = offered.back();
+  SetEvent(release);
   owner.join();
   CloseHandle(done);
   CloseHandle(release);
+
   EXPECT_EQ(WAIT_OBJECT_0, waited) << "the walk waited for the window";
-  EXPECT_EQ(5u, bytes.load());
-  // The title was tried once and then left alone.
-  EXPECT_EQ(1u, environment.tree_spinner.load());
+  EXPECT_EQ(static_cast<uint64_t>(kFolders), bytes.load());
+  // Every folder was counted and got its title computed...
+  EXPECT_EQ(static_cast<uint32_t>(kFolders), environment.tree_spinner.load());
+  EXPECT_EQ(static_cast<size_t>(kFolders), offered.size());
+  // ...but the window, once free, shows only the newest one.
+  std::vector<std::wstring> expected = {L"Tree Size", newest};
+  EXPECT_EQ(expected, shown);
+  EXPECT_EQ(newest, final_text);
+}
+
+TEST(FolderScannerTest,
+     CancelledWalkStopsAtTheNextFolderAndWithdrawsItsTitles) {
+  ScanFixture fixture;
+  for (int i = 0; i < 20; ++i)
+    fixture.AddFile("f" + std::to_string(i) + "\\g\\a.txt", 1);
+  client::ProgressTitleRelay relay;
+  TitleRecorder recorder;
+  SetWindowTextW(recorder.window(), L"Tree Size");
+  relay.OnPageTitle(recorder.window(), L"Tree Size");
+  TestEnvironment environment;
+  environment.window = recorder.window();
+  client::WalkControl control(&relay);
+  TeeTitles tee(&relay);
+  client::ScanEnvironment scan = control.Environment(environment.Get());
+  scan.progress_titles = &tee;
+  // The page goes away while the third folder is being entered.
+  tee.offered.CallAfter(3, [&] { control.Cancel(); });
+
+  ScriptText text;
+  uint64_t bytes = FolderScanner(scan).WriteTreeEntries(fixture.root(), &text);
+  EXPECT_TRUE(control.cancelled());
+  // Only the folder entered before (its sub-folder was the second title)
+  // was listed; the rest of the open listing is written without opening.
+  EXPECT_EQ(1u, bytes);
+  // Whatever the window showed of the walk, it ends with its page's title.
+  kovrel_test::PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(L"Tree Size", recorder.text());
+
+  // A walk of a request cancelled before it began opens nothing.
+  size_t offered = tee.offered.titles().size();
+  ScriptText again;
+  EXPECT_EQ(0u, FolderScanner(scan).WriteTreeEntries(fixture.root(), &again));
+  EXPECT_EQ(offered, tee.offered.titles().size());
 }
 
 }  // namespace

@@ -35,12 +35,15 @@ LRESULT CALLBACK TitleRecorder::WindowProc(HWND window,
   }
   auto* self = reinterpret_cast<TitleRecorder*>(
       GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == WM_SETTEXT && self && self->window_ == window) {
+  if (message == WM_SETTEXT && self && self->window_ == window)
     self->titles_.push_back(reinterpret_cast<const wchar_t*>(lparam));
-    if (self->flag_ && self->titles_.size() >= self->flag_after_)
-      self->flag_->store(true);
-  }
   return DefWindowProcW(window, message, wparam, lparam);
+}
+
+std::wstring TitleRecorder::text() const {
+  wchar_t buffer[512] = {};
+  GetWindowTextW(window_, buffer, 512);
+  return buffer;
 }
 
 std::string Doubled(const std::string& text) {

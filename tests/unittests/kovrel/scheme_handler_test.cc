@@ -22,6 +22,7 @@ namespace scheme_handler {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 struct Served {
@@ -225,6 +226,33 @@ TEST(ContentSchemeHandlerTest, DataScriptsAreGeneratedFromTheChosenFolder) {
     EXPECT_THAT(served.body, StartsWith("var _error = 0;\n"));
     EXPECT_THAT(served.body, HasSubstr(c.marker));
     EXPECT_EQ(static_cast<int64>(served.body.size()), served.length);
+  }
+}
+
+// Cancel comes from the framework's thread while, or before, Open walks; the
+// walk must then open no further folder. Cancelled first, it opens none.
+TEST(ContentSchemeHandlerTest, CancelledHandlerStopsItsWalk) {
+  ChosenFolder folder;
+  for (const char* url : {"kovrel://data18.js/", "kovrel://data0.js/"}) {
+    SCOPED_TRACE(url);
+    CefRefPtr<CefRequest> request = CefRequest::Create();
+    request->SetURL(url);
+    CefRefPtr<ContentSchemeHandler> handler = new ContentSchemeHandler();
+    handler->Cancel();
+    bool handle_request = false;
+    handler->Open(request, handle_request, nullptr);
+    CefRefPtr<CefResponse> response = CefResponse::Create();
+    int64 length = -1;
+    CefString redirect;
+    handler->GetResponseHeaders(response, length, redirect);
+    std::string body(static_cast<size_t>(length), '\0');
+    int bytes_read = 0;
+    if (length > 0)
+      handler->Read(&body[0], static_cast<int>(length), bytes_read, nullptr);
+    EXPECT_THAT(body, Not(HasSubstr("report")));
+    EXPECT_THAT(body, Not(HasSubstr("\"txt\"")));
+    // The same request, not cancelled, does find the file.
+    EXPECT_THAT(Serve(url).body, HasSubstr("txt"));
   }
 }
 

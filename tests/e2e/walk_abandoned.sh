@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Starts Kovrel.exe on a private virtual screen with the Tree Size page of a
+# big generated folder tree and leaves the page while its folder walk runs.
+# How often the tree's folders are opened is counted by the kernel (inotify),
+# so that a walk that goes on after its page has gone shows however quiet it
+# is about it.
+#
+#   walk_abandoned.sh <Kovrel.exe> <case> <screenshot folder>
+#
+# <case>:
+#   home   "Home" during the walk: the walk stops within a second, the window
+#          keeps the start page's title, and the next walk (start page, "Tree
+#          Size", the folder picker) draws its tree; then File, Exit
+#   close  the close box during the walk: Kovrel ends with exit code 0 and
+#          the walk with it
+set -uo pipefail
+
+if [ -z "${KOVREL_E2E_SCREEN:-}" ]; then
+  export KOVREL_E2E_SCREEN=1
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
+fi
+export LC_ALL=C.UTF-8
+
+exe=$1
+case_name=$2
+shots=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_lib.sh"
+
+work=$(mktemp -d)
+counter_pid=
+cleanup() {
+  [ -n "$counter_pid" ] && kill "$counter_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# 30 x 30 x 20 folders: far more than a walk gets through in the seconds
+# the test waits for it.
+tree="$work/big tree"
+for i in $(seq 1 30); do
+  mkdir -p "$tree/top $i/"mid{1..30}/leaf{1..20}
+done
+folders=$(find "$tree" -type d | wc -l)
+small=$(e2e_make_fixture "$work" "Small tree")
+e2e_unmanaged_windows
+
+count_file="$work/opens"
+python3 "$here/folder_opens.py" "$tree" "$count_file" &
+counter_pid=$!
+deadline=$((SECONDS + 180))
+until [ -s "$count_file" ]; do
+  [ $SECONDS -lt $deadline ] || e2e_fail "the folder counter did not start"
+  kill -0 "$counter_pid" 2>/dev/null || e2e_fail "the folder counter ended"
+  sleep 0.1
+done
+opens() {
+  local n
+  n=$(cat "$count_file" 2>/dev/null)
+  [ "$n" = ready ] && n=0
+  echo "${n:-0}"
+}
+
+# Waits until the walk shows its progress in the title.
+wait_for_walk() {
+  local title deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ]; do
+    title=$(e2e_title "$e2e_window")
+    [[ $title == "Kovrel - Parsing "* ]] && return 0
+    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "Kovrel.exe ended early"
+    sleep 0.1
+  done
+  e2e_fail "no progress title; the title is \"$title\""
+}
+
+start_title="Kovrel (Version 1.0)"
+e2e_start "$(e2e_windows_path "$tree")" --url=kovrel://treesize.html
+wait_for_walk
+e2e_shot "walk_${case_name}_walking"
+
+case $case_name in
+  home)
+    # "&Home" is an item of the menu bar itself.
+    xdotool windowfocus "$e2e_window" 2>/dev/null || true
+    xdotool key --clearmodifiers alt+h
+    at_home=$(opens)
+    e2e_wait_for_title "$start_title" 20
+    sleep 1
+    after_1s=$(opens)
+    sleep 3
+    after_4s=$(opens)
+    echo "folders opened: $at_home at Home, $after_1s a second later," \
+      "$after_4s three more seconds later, of $folders"
+    [ "$after_4s" -lt "$folders" ] ||
+      e2e_fail "the walk was over before Home; the tree is too small"
+    [ "$after_1s" -eq "$after_4s" ] ||
+      e2e_fail "the walk went on after Home: $after_1s, then $after_4s folders"
+    # The abandoned walk has not written over the start page's title.
+    title=$(e2e_title "$e2e_window")
+    [ "$title" = "$start_title" ] ||
+      e2e_fail "after Home the title is \"$title\""
+    e2e_shot walk_home_start_page
+
+    # The next walk: the start page's "Tree Size" through the folder picker.
+    e2e_wait_for_colour '#5a92e0' 3000 1600x940+0+60 walk_home_start
+    box=$(convert "$shots/walk_home_start.png" -alpha off -fuzz 3% \
+      -fill black +opaque '#5a92e0' -fill white -opaque '#5a92e0' \
+      -format '%@' info:)
+    read -r w h x y < <(sed 's/[x+]/ /g' <<<"$box")
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    dialog=$(e2e_wait_for_window '^Choose your folder to begin the parsing$' \
+      30) || e2e_fail "no folder picker"
+    small_folder=$(e2e_windows_path "$small")
+    e2e_type_into_dialog "$small_folder" "$dialog"
+    e2e_wait_for_title "Kovrel - Tree Size - $small_folder"
+    e2e_wait_for_colour '#a2bde9' 400 1600x940+0+60 walk_home_next_tree
+    e2e_exit_by_menu
+    ;;
+  close)
+    # The window is maximized: its close box is the top right corner.
+    xdotool mousemove 1592 7 click 1
+    deadline=$((SECONDS + 20))
+    while kill -0 "$e2e_pid" 2>/dev/null; do
+      [ $SECONDS -lt $deadline ] ||
+        e2e_fail "Kovrel.exe still runs 20 s after its window was closed"
+      sleep 0.2
+    done
+    wait "$e2e_pid"
+    code=$?
+    e2e_pid=
+    [ "$code" -eq 0 ] || e2e_fail "exit code $code"
+    at_exit=$(opens)
+    sleep 1
+    echo "folders opened: $at_exit when Kovrel ended, of $folders"
+    [ "$at_exit" -lt "$folders" ] ||
+      e2e_fail "the walk was over before the close; the tree is too small"
+    [ "$(opens)" -eq "$at_exit" ] || e2e_fail "the tree is still being walked"
+    ;;
+  *) e2e_fail "unknown case: $case_name" ;;
+esac
+echo "$case_name: checked"
