@@ -18,10 +18,11 @@ namespace client {
 // How a walk lists its folders.
 struct WalkOptions {
   // Threads that list folders ahead of the walk; with none, the walk lists
-  // every folder itself when it gets there. None by default: under Wine 8
-  // on a 2-core machine, walks with threads reading ahead measured slower
-  // than without (scan_bench with SCAN_BENCH_LISTING_THREADS compares).
-  int listing_threads = 0;
+  // every folder itself when it gets there. Under Wine 8 on a 2-core
+  // machine two measured faster than the walk alone and one slower: with a
+  // single thread the walk keeps catching up and waiting for the listing in
+  // hand (scan_bench with SCAN_BENCH_LISTING_THREADS compares).
+  int listing_threads = 2;
   // Listings read ahead and not yet walked past may hold about this much
   // memory before the listing threads wait for the walk to catch up.
   size_t read_ahead_bytes = 1024 * 1024;
