@@ -8,10 +8,10 @@
 #include <set>
 #include <thread>
 
+#include "cdp/net_errors.h"
 #include "devtools/base64.h"
 #include "engine/browser_impl.h"
 #include "engine/engine.h"
-#include "engine/net_errors.h"
 #include "engine/renderer_host.h"
 #include "engine/ui_task.h"
 #include "engine/url_mapping.h"
@@ -81,9 +81,9 @@ struct Paused {
 };
 
 void Fail(const std::shared_ptr<Paused>& p, cef_errorcode_t error) {
-  p->browser->Send(
-      "Fetch.failRequest",
-      {{"requestId", p->request_id}, {"errorReason", ErrorReasonFor(error)}});
+  p->browser->Send("Fetch.failRequest",
+                   {{"requestId", p->request_id},
+                    {"errorReason", cdp::ErrorReasonFor(error)}});
 }
 
 // Requests sent on to the network whose response the application's
@@ -451,20 +451,19 @@ void OnResponsePaused(CefRefPtr<BrowserImpl> browser, const Json& params) {
 
 }  // namespace
 
-Json RequestInterceptor::FetchPatterns() {
+cdp::fetch::Enable RequestInterceptor::FetchPatterns() {
   // Every request stops once before it is sent: the application's resource
   // request handler may answer any URL (hosts such as http://tests/ exist
   // only there), and the custom schemes' requests must be answered here.
   // Responses stop only for requests that asked to (see ContinueUnchanged).
   // The pages' native calls keep a pattern of their own so that they stay
   // intercepted whatever becomes of the general one.
-  return {
-      {"patterns",
-       Json::array({{{"urlPattern", std::string("*") + renderer::kNativePath},
-                     {"requestStage", "Request"}},
-                    {{"urlPattern", "*"}, {"requestStage", "Request"}}})},
-      // Credentials come from the application's request handler.
-      {"handleAuthRequests", true}};
+  cdp::fetch::Enable enable;
+  enable.patterns = {{std::string("*") + renderer::kNativePath, "Request"},
+                     {"*", "Request"}};
+  // Credentials come from the application's request handler.
+  enable.handle_auth_requests = true;
+  return enable;
 }
 
 void RequestInterceptor::NoteBrowserNavigation(BrowserImpl* browser,
@@ -490,7 +489,7 @@ void RequestInterceptor::OnRequestPaused(BrowserImpl* browser,
   // The pages' native calls go to the renderer host before anything else.
   const Json& paused_request = params.value("request", Json::object());
   if (RendererHost::IsNativeCall(StringField(paused_request, "url"))) {
-    if (std::shared_ptr<RendererHost> host = browser->renderer_)
+    if (std::shared_ptr<RendererHost> host = browser->renderer())
       host->OnNativeCall(params);
     return;
   }

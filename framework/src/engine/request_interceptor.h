@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "cdp/fetch.h"
 #include "devtools/devtools_connection.h"
 
 namespace engine {
@@ -23,8 +24,8 @@ class BrowserImpl;
 
 class RequestInterceptor {
  public:
-  // Parameters of Fetch.enable.
-  static devtools::Json FetchPatterns();
+  // What the page's requests stop for.
+  static cdp::fetch::Enable FetchPatterns();
 
   // A Fetch.requestPaused event of |browser|'s page.
   static void OnRequestPaused(BrowserImpl* browser,
