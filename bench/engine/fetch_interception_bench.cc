@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cdp/fetch.h"
 #include "engine/browser_impl.h"
 #include "engine/engine.h"
 #include "engine/request_interceptor.h"
@@ -151,8 +152,10 @@ int main() {
       const Mode mode = static_cast<Mode>((round + step) % kModeCount);
       const bool intercept = mode != kReference;
       if (!SendAndWait(browser, intercept ? "Fetch.enable" : "Fetch.disable",
-                       intercept ? engine::RequestInterceptor::FetchPatterns()
-                                 : devtools::Json::object())) {
+                       intercept
+                           ? cdp::fetch::ToJson(
+                                 engine::RequestInterceptor::FetchPatterns())
+                           : devtools::Json::object())) {
         fprintf(stderr, "switching interception failed\n");
         return 1;
       }
@@ -168,7 +171,7 @@ int main() {
     }
   }
   SendAndWait(browser, "Fetch.enable",
-              engine::RequestInterceptor::FetchPatterns());
+              cdp::fetch::ToJson(engine::RequestInterceptor::FetchPatterns()));
   enginetest::CloseTestBrowser(client.get());
   enginetest::StopFramework();
   server.Stop();

@@ -1,11 +1,11 @@
 #include "engine/auth_challenges.h"
 
+#include <windows.h>
+
 #include <atomic>
 #include <cstdlib>
-#include <map>
-#include <mutex>
 
-#include "engine/browser_impl.h"
+#include "cdp/fetch.h"
 #include "engine/ui_task.h"
 #include "engine/url_mapping.h"
 #include "include/cef_auth_callback.h"
@@ -13,37 +13,39 @@
 
 namespace engine {
 
-using devtools::Json;
-
 namespace {
 
-using devtools::StringField;
+// A server that keeps refusing the application's answer would otherwise
+// be asked for ever: after this many tries the request goes without.
+constexpr int kMaxTries = 3;
+// Challenges of one request further apart than this are not a loop.
+constexpr unsigned long long kForgetAfterMs = 60 * 1000;
 
 // Each challenge is answered exactly once: with what the application gave,
 // or cancelled when it gives nothing, so that no request waits for ever.
 class AuthCallbackImpl : public CefAuthCallback {
  public:
-  AuthCallbackImpl(CefRefPtr<BrowserImpl> browser, const std::string& request)
-      : browser_(browser), request_(request) {}
+  AuthCallbackImpl(PageHost* host, const std::string& request)
+      : host_(host), keep_(host->browser()), request_(request) {}
   ~AuthCallbackImpl() override { Cancel(); }
 
   void Continue(const CefString& username, const CefString& password) override {
-    Answer({{"response", "ProvideCredentials"},
-            {"username", username.ToString()},
-            {"password", password.ToString()}});
+    Answer("ProvideCredentials", username.ToString(), password.ToString());
   }
-  void Cancel() override { Answer({{"response", "CancelAuth"}}); }
+  void Cancel() override { Answer("CancelAuth", "", ""); }
 
  private:
-  void Answer(const Json& response) {
+  void Answer(const char* response,
+              const std::string& username,
+              const std::string& password) {
     if (answered_.exchange(true))
       return;
-    browser_->Send(
-        "Fetch.continueWithAuth",
-        {{"requestId", request_}, {"authChallengeResponse", response}});
+    host_->session().Send(
+        cdp::fetch::ContinueWithAuth{request_, response, username, password});
   }
 
-  CefRefPtr<BrowserImpl> browser_;
+  PageHost* const host_;
+  const CefRefPtr<CefBrowser> keep_;  // keeps |host_| alive
   const std::string request_;
   std::atomic<bool> answered_{false};
   IMPLEMENT_REFCOUNTING(AuthCallbackImpl);
@@ -69,54 +71,54 @@ void SplitOrigin(const std::string& origin, std::string* host, int* port) {
   }
 }
 
-// A server that keeps refusing the application's answer would otherwise
-// be asked for ever: after this many tries the request goes without.
-constexpr int kMaxTries = 3;
+}  // namespace
 
-std::mutex g_mutex;
-std::map<std::string, int> g_tries;  // request id -> challenges so far
-
-bool TooManyTries(const std::string& request_id) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_tries.size() > 1000)
-    g_tries.clear();  // answered requests are never reported; forget them
-  int tries = ++g_tries[request_id];
-  if (tries <= kMaxTries)
+bool AuthChallenges::TooManyTries(const std::string& request_id,
+                                  unsigned long long now_ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = tries_.begin(); it != tries_.end();) {
+    if (now_ms - it->second.last_ms > kForgetAfterMs)
+      it = tries_.erase(it);
+    else
+      ++it;
+  }
+  Tries& tries = tries_[request_id];
+  tries.last_ms = now_ms;
+  if (++tries.count <= kMaxTries)
     return false;
-  g_tries.erase(request_id);
+  tries_.erase(request_id);
   return true;
 }
 
-}  // namespace
-
-void HandleAuthChallenge(BrowserImpl* browser, const Json& params) {
-  CefRefPtr<BrowserImpl> self(browser);
-  std::string request_id = StringField(params, "requestId");
-  if (TooManyTries(request_id)) {
-    browser->Send("Fetch.continueWithAuth",
-                  {{"requestId", request_id},
-                   {"authChallengeResponse", {{"response", "CancelAuth"}}}});
-    return;
-  }
-  Json challenge = params.value("authChallenge", Json::object());
-  bool is_proxy = StringField(challenge, "source") == "Proxy";
-  std::string origin = ToAppUrl(StringField(challenge, "origin"));
-  std::string realm = StringField(challenge, "realm");
-  std::string scheme = StringField(challenge, "scheme");
-  std::string host;
-  int port = 0;
-  SplitOrigin(origin, &host, &port);
-  CefRefPtr<CefAuthCallback> callback = new AuthCallbackImpl(self, request_id);
-  PostTo(TID_IO, [self, callback, is_proxy, origin, host, port, realm, scheme] {
-    CefRefPtr<CefClient> client = self->GetClient();
-    CefRefPtr<CefRequestHandler> handler =
-        client ? client->GetRequestHandler() : nullptr;
-    if (!handler ||
-        !handler->GetAuthCredentials(self.get(), origin, is_proxy, host, port,
-                                     realm, scheme, callback)) {
-      callback->Cancel();
-    }
-  });
+void AuthChallenges::Subscribe(cdp::Session& session) {
+  session.On<cdp::fetch::AuthRequired>(
+      [this](const cdp::fetch::AuthRequired& e) {
+        if (TooManyTries(e.request_id, GetTickCount64())) {
+          host_->session().Send(
+              cdp::fetch::ContinueWithAuth{e.request_id, "CancelAuth", "", ""});
+          return;
+        }
+        bool is_proxy = e.source == "Proxy";
+        std::string origin = ToAppUrl(e.origin);
+        std::string realm = e.realm;
+        std::string scheme = e.scheme;
+        std::string host_name;
+        int port = 0;
+        SplitOrigin(origin, &host_name, &port);
+        PageHost* host = host_;
+        CefRefPtr<CefBrowser> keep = host_->browser();
+        CefRefPtr<CefAuthCallback> callback =
+            new AuthCallbackImpl(host, e.request_id);
+        PostTo(TID_IO, [host, keep, callback, is_proxy, origin, host_name, port,
+                        realm, scheme] {
+          CefRefPtr<CefRequestHandler> handler = host->handlers().request();
+          if (!handler ||
+              !handler->GetAuthCredentials(keep, origin, is_proxy, host_name,
+                                           port, realm, scheme, callback)) {
+            callback->Cancel();
+          }
+        });
+      });
 }
 
 }  // namespace engine

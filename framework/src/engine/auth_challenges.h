@@ -1,18 +1,40 @@
-// Servers and proxies that ask a page's request for credentials: the
-// application's request handler answers, or the request goes without.
+// Servers and proxies that ask the page's requests for credentials: the
+// client's request handler answers on the IO thread, or the request goes
+// without.
 
 #ifndef KOVREL_FRAMEWORK_ENGINE_AUTH_CHALLENGES_H_
 #define KOVREL_FRAMEWORK_ENGINE_AUTH_CHALLENGES_H_
 
-#include "devtools/devtools_connection.h"
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "engine/browser/page_host.h"
 
 namespace engine {
 
-class BrowserImpl;
+class AuthChallenges : public PageFeature {
+ public:
+  explicit AuthChallenges(PageHost* host) : host_(host) {}
 
-// Answers a paused request's authentication challenge (a
-// "Fetch.authRequired" event of |browser|'s page).
-void HandleAuthChallenge(BrowserImpl* browser, const devtools::Json& params);
+  // PageFeature:
+  void Subscribe(cdp::Session& session) override;
+
+  // Whether |request_id| was challenged more often than a server may ask;
+  // counts this challenge. |now_ms| is a monotonic clock.
+  bool TooManyTries(const std::string& request_id, unsigned long long now_ms);
+
+ private:
+  PageHost* const host_;
+  struct Tries {
+    int count = 0;
+    unsigned long long last_ms = 0;
+  };
+  std::mutex mutex_;
+  // Challenged requests of this page; a request's retries come within
+  // moments, so entries quiet for long are of finished requests.
+  std::map<std::string, Tries> tries_;
+};
 
 }  // namespace engine
 

@@ -1,7 +1,8 @@
 // A browser: one page target of the browser process, reached through a
-// flattened protocol session. Protocol events arrive on the connection's
-// reader thread; everything the application sees is posted to the UI thread
-// in the order the events came.
+// flattened protocol session. The public object forwards to collaborators it
+// owns, one per concern, each hearing its own events. Protocol events arrive
+// on the connection's reader thread; everything the application sees is
+// posted to the UI thread in the order the events came.
 
 #ifndef KOVREL_FRAMEWORK_ENGINE_BROWSER_IMPL_H_
 #define KOVREL_FRAMEWORK_ENGINE_BROWSER_IMPL_H_
@@ -14,8 +15,21 @@
 #include <set>
 #include <string>
 
-#include "devtools/devtools_connection.h"
-#include "engine/frame_decoder_win.h"
+#include "cdp/session.h"
+#include "engine/auth_challenges.h"
+#include "engine/browser/console.h"
+#include "engine/browser/finder.h"
+#include "engine/browser/frame_impl.h"
+#include "engine/browser/frame_tree.h"
+#include "engine/browser/hook_state.h"
+#include "engine/browser/input_dispatcher.h"
+#include "engine/browser/js_dialogs.h"
+#include "engine/browser/navigation.h"
+#include "engine/browser/page_features.h"
+#include "engine/browser/page_host.h"
+#include "engine/browser/screen_frames.h"
+#include "engine/browser/title.h"
+#include "engine/browser/view_metrics.h"
 #include "engine/renderer_host.h"
 #include "engine/request_context_impl.h"
 #include "include/cef_browser.h"
@@ -26,69 +40,12 @@ struct IDropTarget;
 
 namespace engine {
 
-class BrowserImpl;
 class BrowserWindow;
 
-class FrameImpl : public CefFrame {
- public:
-  FrameImpl(BrowserImpl* browser,
-            const std::string& frame_id,
-            int64 identifier,
-            bool is_main);
-
-  const std::string& frame_id() const { return frame_id_; }
-  void SetUrl(const std::string& app_url);
-  void SetName(const std::string& name);
-  void SetParent(CefRefPtr<FrameImpl> parent);
-  void Detach();
-
-  // CefFrame:
-  bool IsValid() override;
-  void Undo() override;
-  void Redo() override;
-  void Cut() override;
-  void Copy() override;
-  void Paste() override;
-  void Delete() override;
-  void SelectAll() override;
-  void ViewSource() override;
-  void GetSource(CefRefPtr<CefStringVisitor> visitor) override;
-  void GetText(CefRefPtr<CefStringVisitor> visitor) override;
-  void LoadRequest(CefRefPtr<CefRequest> request) override;
-  void LoadURL(const CefString& url) override;
-  void ExecuteJavaScript(const CefString& code,
-                         const CefString& script_url,
-                         int start_line) override;
-  bool IsMain() override { return is_main_; }
-  bool IsFocused() override;
-  CefString GetName() override;
-  int64 GetIdentifier() override { return identifier_; }
-  CefRefPtr<CefFrame> GetParent() override;
-  CefString GetURL() override;
-  CefRefPtr<CefBrowser> GetBrowser() override;
-  CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
-  void VisitDOM(CefRefPtr<CefDOMVisitor> visitor) override {}
-  void SendProcessMessage(CefProcessId target_process,
-                          CefRefPtr<CefProcessMessage> message) override;
-
- private:
-  void EvaluateToVisitor(const std::string& expression,
-                         CefRefPtr<CefStringVisitor> visitor);
-  void EditCommand(const char* command);
-
-  BrowserImpl* const browser_;  // outlives its frames' use (owned by it)
-  const std::string frame_id_;
-  const int64 identifier_;
-  const bool is_main_;
-  std::mutex mutex_;
-  std::string url_;
-  std::string name_;
-  CefRefPtr<FrameImpl> parent_;
-  bool detached_ = false;
-  IMPLEMENT_REFCOUNTING(FrameImpl);
-};
-
-class BrowserImpl : public CefBrowser, public CefBrowserHost {
+class BrowserImpl : public CefBrowser,
+                    public CefBrowserHost,
+                    private PageHost,
+                    private FrameHost {
  public:
   BrowserImpl(int id,
               CefRefPtr<CefClient> client,
@@ -109,11 +66,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
 
   // The newest mouse press handed to the page, for telling what kind of
   // click opened a new window.
-  struct MousePress {
-    std::string button;  // "left", "middle", "right"
-    int modifiers = 0;   // protocol modifier bits
-    unsigned long long tick = 0;
-  };
+  using MousePress = InputDispatcher::MousePress;
   MousePress last_mouse_press();
 
   // The engine is going away without a close sequence.
@@ -121,27 +74,30 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   // The browser process or the connection died.
   void OnEngineLost();
 
-  // Sends a command to this browser's page.
+  // Sends a command named at run time to this browser's page.
   void Send(const std::string& method,
             const devtools::Json& params,
             devtools::DevToolsConnection::ResultCallback callback = nullptr);
-  const std::string& session_id() const { return session_id_; }
-  bool closed() const { return closed_; }
+  cdp::Session& session() override { return session_; }
+  std::string session_id() const { return session_.id(); }
+  bool closed() override { return closed_; }
+  // Input for the page, shared with the browser's window.
+  InputDispatcher& input() { return input_; }
+  std::shared_ptr<RendererHost> renderer() { return renderer_; }
+  // A process message of the renderer, for the client on the UI thread.
+  void DeliverToClient(CefRefPtr<FrameImpl> frame,
+                       CefRefPtr<CefProcessMessage> message);
+  // The renderer process ended on its own.
+  void OnRendererTerminated(cef_termination_status_t status);
 
   CefRefPtr<FrameImpl> FindFrameById(const std::string& frame_id);
-  int ContextIdOfFrame(const std::string& frame_id);
-  // Remembers |value| under |key| for this browser; true when it differs
-  // from what was remembered, or from |initial| the first time (page hooks
-  // report changes only once).
-  bool ChangeHookValue(const std::string& key,
-                       const std::string& value,
-                       const std::string& initial = std::string());
-  std::string HookValue(const std::string& key);
+  int ContextIdOfFrame(const std::string& frame_id) override;
+  // What the page hooks remember between reports.
+  HookState& hook_state() { return hook_state_; }
   // The frame whose main script context |context_id| is; null for others.
   CefRefPtr<FrameImpl> FrameOfContext(int context_id);
-  void Navigate(const std::string& app_url, const std::string& frame_id);
-  // Lets the window hand input to the page.
-  void DispatchInput(const std::string& method, const devtools::Json& params);
+  void Navigate(const std::string& app_url,
+                const std::string& frame_id) override;
   // Its window's OLE drop target; null without one.
   IDropTarget* drop_target();
   // Frames its window has painted (for measurements); 0 without a window.
@@ -151,22 +107,19 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   // Asks the page for a picture of what it shows now, handed to the window
   // as a frame; UI thread.
   void RequestSettledFrame();
-  // Something is dragged into the view at |x|, |y| (view pixels). False
-  // when the drag handler refused it; otherwise the page gets the drag.
+  // Drags into the view (see InputDispatcher).
   bool BeginDrag(CefRefPtr<CefDragData> data,
                  int x,
                  int y,
                  int allowed_ops,
                  int modifiers);
-  // "dragOver", "drop" or "dragCancel" of the drag begun last; nothing
-  // when it was refused.
   void ContinueDrag(const char* type,
                     int x,
                     int y,
                     int allowed_ops,
                     int modifiers);
   // Navigations the framework started in this browser so far.
-  int navigation_count() const { return navigations_; }
+  int navigation_count() const { return navigation_.count(); }
   // The request for |engine_url| was refused over its certificate; unless
   // a navigation started after |navigations_before|, its failure is
   // reported with |code| rather than as aborted.
@@ -300,104 +253,66 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool IsAudioMuted() override;
 
  private:
-  friend class FrameImpl;
-  friend class RequestInterceptor;
-  friend class RendererHost;
+  // PageHost:
+  void PostUi(std::function<void()> task) override;
+  CefRefPtr<CefBrowser> browser() override { return this; }
+  const ClientHandlers& handlers() override { return handlers_; }
+  // FrameHost:
+  void SendToRenderer(int64 frame_identifier,
+                      CefRefPtr<CefProcessMessage> message) override;
 
   void StopRenderer();
-  // The renderer process ended on its own.
-  void OnRendererTerminated(cef_termination_status_t status);
-
   void CreateTarget(const std::string& url,
                     const std::string& browser_context_id);
   void OnAttached(const std::string& target_id,
                   const std::string& session_id,
                   const std::string& url);
-  void OnEvent(const std::string& method,
-               const devtools::Json& params,
-               const std::string& session_id);
-  void OnTargetEvent(const std::string& method, const devtools::Json& params);
-  // Decodes a frame away from the UI thread, then shows it; a settled
-  // frame is the picture asked for once frames had stopped.
-  void DecodeAndShow(std::string bytes, bool settled);
-  void OnFrameNavigated(const devtools::Json& frame);
-  void OnLoadFailed(const std::string& loader_id,
-                    const std::string& frame_id,
-                    const std::string& engine_url,
-                    const std::string& error_text,
-                    bool canceled);
-  void OnConsole(const devtools::Json& params);
-  void OnJavaScriptDialog(const devtools::Json& params);
-  void RefreshHistory();
-  void DeliverToClient(CefRefPtr<FrameImpl> frame,
-                       CefRefPtr<CefProcessMessage> message);
+  // The page can be driven: the window and OnAfterCreated; UI thread.
+  void OnReady();
+  void SubscribeLifetime();
   void OnClosed();
-  // Lays the page out for the view's size at the zoom level.
-  void ApplyViewMetrics();
-  CefRefPtr<FrameImpl> FrameFor(const std::string& frame_id,
-                                const std::string& parent_id);
-  // Posts |function| to the UI thread with a reference to this browser.
-  void PostUi(std::function<void()> function);
 
   const int id_;
   const CefRefPtr<CefClient> client_;
+  const ClientHandlers handlers_;
   const CefWindowInfo window_info_;
   const CefBrowserSettings settings_;
   const bool is_popup_;
   const CefRefPtr<RequestContextImpl> request_context_;
 
-  std::mutex mutex_;
-  std::string target_id_;
-  std::string session_id_;
-  std::vector<int> subscriptions_;
-  std::map<std::string, CefRefPtr<FrameImpl>> frames_;  // by protocol id
-  CefRefPtr<FrameImpl> main_frame_;
-  std::map<std::string, int> contexts_;        // frame id -> default context id
-  std::map<int, std::string> context_frames_;  // the reverse
-  std::map<std::string, std::pair<std::string, std::string>>
-      document_requests_;  // request id -> frame id, engine URL
-  std::set<std::string> reported_failures_;  // loader ids
-  struct RefusedCertificate {
-    cef_errorcode_t code;
-    std::string error_text;
-    int navigations_before;
-  };
-  std::map<std::string, RefusedCertificate> refused_certificates_;  // by URL
-  std::atomic<int> navigations_{0};
-  std::map<std::string, std::string> hook_values_;
-  CefRefPtr<CefDragData> drag_data_;  // of the drag in progress, if let in
-  int drag_ops_ = 0;
-  std::map<std::string, int> document_status_;  // frame id -> HTTP status
-  struct Queued {
-    std::string method;
-    devtools::Json params;
-    devtools::DevToolsConnection::ResultCallback callback;
-  };
-  std::vector<Queued> queued_;  // commands sent before the page existed
-  std::string title_;
-  bool loading_ = false;
-  bool can_go_back_ = false;
-  bool can_go_forward_ = false;
-  bool closing_ = false;
+  cdp::Session session_;
   std::atomic<bool> closed_{false};
+  // Shared so that stopping it can finish on a thread of its own.
+  const std::shared_ptr<RendererHost> renderer_;
+
+  // Collaborators, each guarding its own state.
+  FrameTree frames_;
+  Navigation navigation_;
+  Console console_;
+  JsDialogs dialogs_;
+  Title title_;
+  ViewMetrics metrics_;
+  ScreenFrames screen_;
+  InputDispatcher input_;
+  Finder finder_;
+  ProtocolDomains domains_;
+  RequestInterception interception_;
+  AuthChallenges auth_;
+  CertificateErrors certificates_;
+  RendererScript renderer_script_;
+  PageHooks page_hooks_;
+  HookState hook_state_;
+  // Every feature of the page, in the order they are switched on and hear
+  // an event they share.
+  const std::vector<PageFeature*> features_;
+
+  std::mutex mutex_;  // guards the browser's own state below
+  std::string target_id_;
+  bool closing_ = false;
   bool cursor_change_disabled_ = false;
   bool audio_muted_ = false;
-  double zoom_level_ = 0;
-  int view_width_ = 0;  // device pixels of the view, 0 while unknown
-  int view_height_ = 0;
   int frame_rate_ = 30;
-  // The newest frame on its way to the window: encoded, waiting for the
-  // decoder, then decoded, waiting for the UI thread (under mutex_).
-  bool decode_scheduled_ = false;
-  std::string pending_frame_;
-  bool pending_settled_ = false;
-  bool show_scheduled_ = false;
-  DecodedFrame decoded_;
-  bool decoded_settled_ = false;
-  std::unique_ptr<BrowserWindow> window_;
-  // Shared so that stopping it can finish on a thread of its own.
-  std::shared_ptr<RendererHost> renderer_;
-  MousePress last_press_;
+  std::unique_ptr<BrowserWindow> window_;  // UI thread
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };
 

@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <windowsx.h>
 
+#include "cdp/input.h"
 #include "engine/browser_impl.h"
 #include "engine/drop_target_win.h"
 #include "engine/ui_task.h"
@@ -14,17 +15,6 @@ namespace engine {
 namespace {
 
 const wchar_t kWindowClass[] = L"KovrelBrowserWindow";
-
-int ProtocolModifiersFromKeyboard() {
-  int modifiers = 0;
-  if (GetKeyState(VK_MENU) & 0x8000)
-    modifiers |= 1;
-  if (GetKeyState(VK_CONTROL) & 0x8000)
-    modifiers |= 2;
-  if (GetKeyState(VK_SHIFT) & 0x8000)
-    modifiers |= 8;
-  return modifiers;
-}
 
 uint32 CefModifiersFromKeyboard() {
   uint32 flags = 0;
@@ -39,6 +29,14 @@ uint32 CefModifiersFromKeyboard() {
   if (GetKeyState(VK_NUMLOCK) & 1)
     flags |= EVENTFLAG_NUM_LOCK_ON;
   return flags;
+}
+
+cdp::input::DispatchMouseEvent Mouse(const char* type, int x, int y) {
+  cdp::input::DispatchMouseEvent event;
+  event.type = type;
+  event.x = x;
+  event.y = y;
+  return event;
 }
 
 }  // namespace
@@ -175,16 +173,14 @@ LRESULT BrowserWindow::HandleMessage(UINT message, WPARAM w, LPARAM l) {
           }
         }
       }
-      browser_->DispatchInput("Emulation.setFocusEmulationEnabled",
-                              {{"enabled", true}});
+      browser_->input().Focus(true);
       if (CefRefPtr<CefClient> client = browser_->GetClient()) {
         if (auto focus = client->GetFocusHandler())
           focus->OnGotFocus(browser_);
       }
       return 0;
     case WM_KILLFOCUS:
-      browser_->DispatchInput("Emulation.setFocusEmulationEnabled",
-                              {{"enabled", false}});
+      browser_->input().Focus(false);
       return 0;
     case WM_MOUSEACTIVATE:
       ::SetFocus(hwnd_);
@@ -253,7 +249,9 @@ void BrowserWindow::Paint() {
 void BrowserWindow::OnMouse(UINT message, WPARAM w, LPARAM l) {
   int x = GET_X_LPARAM(l);
   int y = GET_Y_LPARAM(l);
-  int modifiers = ProtocolModifiersFromKeyboard();
+  // Lock states have no protocol bit.
+  int modifiers =
+      cdp::input::ModifiersFromEventFlags(CefModifiersFromKeyboard());
   const char* button = "none";
   if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
       message == WM_LBUTTONDBLCLK) {
@@ -282,40 +280,36 @@ void BrowserWindow::OnMouse(UINT message, WPARAM w, LPARAM l) {
       click_count_ = dbl ? 2 : 1;
       SetCapture(hwnd_);
       ::SetFocus(hwnd_);
-      browser_->DispatchInput("Input.dispatchMouseEvent",
-                              {{"type", "mousePressed"},
-                               {"x", x},
-                               {"y", y},
-                               {"button", button},
-                               {"clickCount", click_count_},
-                               {"modifiers", modifiers}});
+      cdp::input::DispatchMouseEvent press = Mouse("mousePressed", x, y);
+      press.button = button;
+      press.click_count = click_count_;
+      press.modifiers = modifiers;
+      browser_->input().Mouse(press);
       break;
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
+    case WM_MBUTTONUP: {
       if (GetCapture() == hwnd_)
         ReleaseCapture();
-      browser_->DispatchInput("Input.dispatchMouseEvent",
-                              {{"type", "mouseReleased"},
-                               {"x", x},
-                               {"y", y},
-                               {"button", button},
-                               {"clickCount", click_count_ ? click_count_ : 1},
-                               {"modifiers", modifiers}});
+      cdp::input::DispatchMouseEvent release = Mouse("mouseReleased", x, y);
+      release.button = button;
+      release.click_count = click_count_ ? click_count_ : 1;
+      release.modifiers = modifiers;
+      browser_->input().Mouse(release);
       break;
-    case WM_MOUSEMOVE:
+    }
+    case WM_MOUSEMOVE: {
       if (!mouse_tracking_) {
         TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, hwnd_, 0};
         mouse_tracking_ = TrackMouseEvent(&track) != 0;
       }
-      browser_->DispatchInput("Input.dispatchMouseEvent",
-                              {{"type", "mouseMoved"},
-                               {"x", x},
-                               {"y", y},
-                               {"button", button},
-                               {"modifiers", modifiers}});
+      cdp::input::DispatchMouseEvent move = Mouse("mouseMoved", x, y);
+      move.button = button;
+      move.modifiers = modifiers;
+      browser_->input().Mouse(move);
       break;
+    }
     case WM_MOUSELEAVE:
       mouse_tracking_ = false;
       break;
@@ -326,13 +320,12 @@ void BrowserWindow::OnMouse(UINT message, WPARAM w, LPARAM l) {
       ScreenToClient(hwnd_, &point);
       int delta = GET_WHEEL_DELTA_WPARAM(w);
       bool horizontal = message == WM_MOUSEHWHEEL;
-      browser_->DispatchInput("Input.dispatchMouseEvent",
-                              {{"type", "mouseWheel"},
-                               {"x", point.x},
-                               {"y", point.y},
-                               {"deltaX", horizontal ? delta : 0},
-                               {"deltaY", horizontal ? 0 : -delta},
-                               {"modifiers", modifiers}});
+      cdp::input::DispatchMouseEvent wheel =
+          Mouse("mouseWheel", point.x, point.y);
+      wheel.delta_x = horizontal ? delta : 0;
+      wheel.delta_y = horizontal ? 0 : -delta;
+      wheel.modifiers = modifiers;
+      browser_->input().Mouse(wheel);
       break;
     }
   }
@@ -366,21 +359,20 @@ void BrowserWindow::OnKey(UINT message, WPARAM w, LPARAM l) {
     if (keyboard->OnPreKeyEvent(browser_, event, &msg, &shortcut))
       return;
   }
-  devtools::Json params = {{"type", type},
-                           {"modifiers", ProtocolModifiersFromKeyboard()},
-                           {"windowsVirtualKeyCode", event.windows_key_code},
-                           {"nativeVirtualKeyCode", event.windows_key_code},
-                           {"isSystemKey", event.is_system_key != 0}};
+  cdp::input::DispatchKeyEvent key;
+  key.type = type;
+  key.modifiers = cdp::input::ModifiersFromEventFlags(event.modifiers);
+  key.windows_virtual_key_code = event.windows_key_code;
+  key.native_virtual_key_code = event.windows_key_code;
+  key.is_system_key = event.is_system_key != 0;
   if (event.type == KEYEVENT_CHAR) {
     if (w < 0x20 && w != '\r')
       return;  // control characters come as their key events
     wchar_t text[2] = {static_cast<wchar_t>(w == '\r' ? L'\r' : w), 0};
-    params["text"] = CefString(std::wstring(text)).ToString();
-    params["unmodifiedText"] = params["text"];
-  } else {
-    params["windowsVirtualKeyCode"] = static_cast<int>(w);
+    key.text = CefString(std::wstring(text)).ToString();
+    key.unmodified_text = key.text;
   }
-  browser_->DispatchInput("Input.dispatchKeyEvent", params);
+  browser_->input().Key(key);
 }
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "engine/browser_impl.h"
-#include "engine/net_errors.h"
+#include "cdp/net_errors.h"
 #include "engine/server_certificate_win.h"
 #include "engine/ui_task.h"
 #include "engine/url_mapping.h"
@@ -86,7 +86,7 @@ bool IsOutsideValidity(CefRefPtr<CefX509Certificate> certificate) {
 }  // namespace
 
 cef_errorcode_t CertificateErrorCode(const std::string& error_name) {
-  cef_errorcode_t code = NetErrorFromText(error_name);
+  cef_errorcode_t code = cdp::NetErrorFromText(error_name);
   if (code <= ERR_CERT_BEGIN && code > ERR_CERT_END)
     return code;
   static const struct {

@@ -94,9 +94,6 @@ const char kPreferredSizeScript[] =
     "  };"
     "})();";
 
-const char kAutoResizeKey[] = "auto-resize";
-const char kAutoResizeScriptKey[] = "auto-resize-script";
-
 void OnIconsReport(BrowserImpl* browser,
                    CefRefPtr<FrameImpl> frame,
                    const std::string& payload) {
@@ -144,7 +141,7 @@ void OnFullscreenReport(BrowserImpl* browser,
   if (payload != "0" && payload != "1")
     return;
   bool fullscreen = payload == "1";
-  if (!browser->ChangeHookValue("fullscreen", payload, "0"))
+  if (!browser->hook_state().ChangeFullscreen(fullscreen))
     return;
   CefRefPtr<BrowserImpl> self(browser);
   SetHeadlessWindowState(self, fullscreen);
@@ -155,11 +152,6 @@ void OnFullscreenReport(BrowserImpl* browser,
   });
 }
 
-bool ParseLimits(const std::string& text, CefSize* min, CefSize* max) {
-  return sscanf(text.c_str(), "%d,%d,%d,%d", &min->width, &min->height,
-                &max->width, &max->height) == 4;
-}
-
 void OnPreferredSizeReport(BrowserImpl* browser,
                            CefRefPtr<FrameImpl> frame,
                            const std::string& payload) {
@@ -167,16 +159,13 @@ void OnPreferredSizeReport(BrowserImpl* browser,
   CefSize min, max;
   if (!frame->IsMain() ||
       sscanf(payload.c_str(), "%d,%d", &width, &height) != 2 ||
-      !ParseLimits(browser->HookValue(kAutoResizeKey), &min, &max)) {
+      !browser->hook_state().AutoResizeLimits(&min, &max)) {
     return;  // malformed, or auto-resize was turned off meanwhile
   }
   CefSize size(std::min(std::max(width, min.width), max.width),
                std::min(std::max(height, min.height), max.height));
-  if (!browser->ChangeHookValue(
-          "auto-resize-size",
-          std::to_string(size.width) + "," + std::to_string(size.height))) {
+  if (!browser->hook_state().ChangeAutoResizeSize(size))
     return;
-  }
   CefRefPtr<BrowserImpl> self(browser);
   PostTo(TID_UI, [self, size] {
     CefRefPtr<CefClient> client = self->GetClient();
@@ -203,14 +192,10 @@ void SetAutoResize(BrowserImpl* browser,
                    const CefSize& min_size,
                    const CefSize& max_size) {
   CefRefPtr<BrowserImpl> self(browser);
-  std::string script_id = browser->HookValue(kAutoResizeScriptKey);
+  HookState& state = browser->hook_state();
   if (!enabled) {
-    browser->ChangeHookValue(kAutoResizeKey, "");
-    browser->ChangeHookValue("auto-resize-size", "");
-    if (script_id == "pending") {
-      browser->ChangeHookValue(kAutoResizeScriptKey, "");
-    } else if (!script_id.empty()) {
-      browser->ChangeHookValue(kAutoResizeScriptKey, "");
+    std::string script_id = state.DisableAutoResize();
+    if (!script_id.empty()) {
       browser->Send("Page.removeScriptToEvaluateOnNewDocument",
                     {{"identifier", script_id}});
     }
@@ -222,25 +207,17 @@ void SetAutoResize(BrowserImpl* browser,
   CefSize min(std::max(1, min_size.width), std::max(1, min_size.height));
   CefSize max(std::max(min.width, max_size.width),
               std::max(min.height, max_size.height));
-  browser->ChangeHookValue(
-      kAutoResizeKey,
-      std::to_string(min.width) + "," + std::to_string(min.height) + "," +
-          std::to_string(max.width) + "," + std::to_string(max.height));
-  if (script_id.empty()) {
-    // Marked at once, so that a second call does not add the script twice.
-    browser->ChangeHookValue(kAutoResizeScriptKey, "pending");
+  if (state.EnableAutoResize(min, max)) {
     browser->Send("Page.addScriptToEvaluateOnNewDocument",
                   {{"source", kPreferredSizeScript}},
                   [self](const CommandResult& r) {
                     if (!r.ok || !r.result.contains("identifier"))
                       return;
                     std::string id = r.result["identifier"].get<std::string>();
-                    if (self->HookValue(kAutoResizeKey).empty()) {
+                    if (!self->hook_state().OnAutoResizeScriptAdded(id)) {
                       // Turned off before the browser answered.
                       self->Send("Page.removeScriptToEvaluateOnNewDocument",
                                  {{"identifier", id}});
-                    } else {
-                      self->ChangeHookValue(kAutoResizeScriptKey, id);
                     }
                   });
     browser->Send("Runtime.evaluate", {{"expression", kPreferredSizeScript}});

@@ -6,8 +6,6 @@
 
 namespace engine {
 
-using devtools::Json;
-
 namespace {
 
 // The page knows copy, link and move.
@@ -31,30 +29,29 @@ std::string HostPath(const std::wstring& windows_path) {
   return CefString(windows_path).ToString();
 }
 
-Json ProtocolDragData(CefRefPtr<CefDragData> data, int allowed_ops) {
-  Json items = Json::array();
+cdp::input::DragData ProtocolDragData(CefRefPtr<CefDragData> data,
+                                      int allowed_ops) {
+  cdp::input::DragData result;
   if (data->IsLink()) {
-    items.push_back({{"mimeType", "text/uri-list"},
-                     {"data", data->GetLinkURL().ToString()},
-                     {"title", data->GetLinkTitle().ToString()}});
+    result.items.push_back({"text/uri-list", data->GetLinkURL().ToString(),
+                            data->GetLinkTitle().ToString(), std::nullopt});
   }
   if (!data->GetFragmentText().empty()) {
-    items.push_back({{"mimeType", "text/plain"},
-                     {"data", data->GetFragmentText().ToString()}});
+    result.items.push_back({"text/plain", data->GetFragmentText().ToString(),
+                            std::nullopt, std::nullopt});
   }
   if (!data->GetFragmentHtml().empty()) {
-    items.push_back({{"mimeType", "text/html"},
-                     {"data", data->GetFragmentHtml().ToString()},
-                     {"baseURL", data->GetFragmentBaseURL().ToString()}});
+    result.items.push_back({"text/html", data->GetFragmentHtml().ToString(),
+                            std::nullopt,
+                            data->GetFragmentBaseURL().ToString()});
   }
-  Json result = {{"items", items},
-                 {"dragOperationsMask", allowed_ops & kPageOperations}};
+  result.drag_operations_mask = allowed_ops & kPageOperations;
   std::vector<CefString> names;
   if (data->GetFileNames(names)) {
-    Json files = Json::array();
+    std::vector<std::string> files;
     for (const CefString& name : names)
       files.push_back(HostPath(name.ToWString()));
-    result["files"] = files;
+    result.files = files;
   }
   return result;
 }

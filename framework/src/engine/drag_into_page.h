@@ -6,14 +6,15 @@
 
 #include <string>
 
-#include "devtools/devtools_connection.h"
+#include "cdp/input.h"
 #include "include/cef_drag_data.h"
 
 namespace engine {
 
 // The protocol's DragData for |data|. Windows paths of files become the
 // host's paths, which the browser reads them from.
-devtools::Json ProtocolDragData(CefRefPtr<CefDragData> data, int allowed_ops);
+cdp::input::DragData ProtocolDragData(CefRefPtr<CefDragData> data,
+                                      int allowed_ops);
 
 // The host's path for a Windows path (as is when there is no host below).
 std::string HostPath(const std::wstring& windows_path);

@@ -68,8 +68,8 @@ void OnRegionsReport(BrowserImpl* browser,
     return;
   // A browser starts without regions: a first page without any says
   // nothing new.
-  if (!browser->ChangeHookValue("draggable-regions",
-                                Json::parse(payload).dump(), "[]")) {
+  if (!browser->hook_state().ChangeDraggableRegions(
+          Json::parse(payload).dump())) {
     return;
   }
   CefRefPtr<BrowserImpl> self(browser);

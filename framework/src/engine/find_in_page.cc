@@ -1,6 +1,6 @@
 #include "engine/find_in_page.h"
 
-#include <nlohmann/json.hpp>
+#include "cdp/runtime.h"
 
 namespace engine {
 namespace find_in_page {
@@ -47,22 +47,18 @@ std::string FindExpression(const std::string& text,
                            bool forward,
                            bool match_case,
                            bool find_next) {
-  // JSON text is a valid script literal; the search text never becomes
-  // script of its own.
   return std::string(kFindScript) + "(" +
-         nlohmann::json(text).dump(-1, ' ', false,
-                                   nlohmann::json::error_handler_t::replace) +
-         ", " + (forward ? "true" : "false") + ", " +
-         (match_case ? "true" : "false") + ", " +
-         (find_next ? "true" : "false") + ")";
+         cdp::runtime::ScriptStringLiteral(text) + ", " +
+         (forward ? "true" : "false") + ", " + (match_case ? "true" : "false") +
+         ", " + (find_next ? "true" : "false") + ")";
 }
 
 std::string StopExpression(bool clear_selection) {
-  return std::string("(() => { if (window.__kovrelFind) { "
-                     "window.__kovrelFind.key = ''; "
-                     "window.__kovrelFind.active = 0; } ") +
-         (clear_selection ? "getSelection().removeAllRanges(); " : "") +
-         "})()";
+  return std::string(
+             "(() => { if (window.__kovrelFind) { "
+             "window.__kovrelFind.key = ''; "
+             "window.__kovrelFind.active = 0; } ") +
+         (clear_selection ? "getSelection().removeAllRanges(); " : "") + "})()";
 }
 
 }  // namespace find_in_page

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cdp/input.h"
 #include "engine/browser_impl.h"
 #include "engine/engine.h"
 #include "engine/ui_task.h"
@@ -24,9 +25,9 @@ constexpr unsigned long long kClickWindowMs = 1000;
 // The two halves of one new window arrive this close together.
 constexpr unsigned long long kPairingWindowMs = 3000;
 
-constexpr int kControl = 2;
-constexpr int kMeta = 4;
-constexpr int kShift = 8;
+using cdp::input::kControl;
+using cdp::input::kMeta;
+using cdp::input::kShift;
 
 using devtools::StringField;
 

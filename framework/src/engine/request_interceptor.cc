@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "cdp/net_errors.h"
 #include "devtools/base64.h"
 #include "engine/browser_impl.h"
 #include "engine/engine.h"
-#include "engine/net_errors.h"
 #include "engine/renderer_host.h"
 #include "engine/ui_task.h"
 #include "engine/url_mapping.h"
@@ -85,9 +85,9 @@ struct Paused {
 };
 
 void Fail(const std::shared_ptr<Paused>& p, cef_errorcode_t error) {
-  p->browser->Send(
-      "Fetch.failRequest",
-      {{"requestId", p->request_id}, {"errorReason", ErrorReasonFor(error)}});
+  p->browser->Send("Fetch.failRequest",
+                   {{"requestId", p->request_id},
+                    {"errorReason", cdp::ErrorReasonFor(error)}});
 }
 
 // Requests sent on to the network whose response the application's
@@ -485,20 +485,19 @@ void OnResponsePaused(CefRefPtr<BrowserImpl> browser, const Json& params) {
 
 }  // namespace
 
-Json RequestInterceptor::FetchPatterns() {
+cdp::fetch::Enable RequestInterceptor::FetchPatterns() {
   // Every request stops once before it is sent: the application's resource
   // request handler may answer any URL (hosts such as http://tests/ exist
   // only there), and the custom schemes' requests must be answered here.
   // Responses stop only for requests that asked to (see ContinueUnchanged).
   // The pages' native calls keep a pattern of their own so that they stay
   // intercepted whatever becomes of the general one.
-  return {
-      {"patterns",
-       Json::array({{{"urlPattern", std::string("*") + ipc::kNativePath},
-                     {"requestStage", "Request"}},
-                    {{"urlPattern", "*"}, {"requestStage", "Request"}}})},
-      // Credentials come from the application's request handler.
-      {"handleAuthRequests", true}};
+  cdp::fetch::Enable enable;
+  enable.patterns = {{std::string("*") + ipc::kNativePath, "Request"},
+                     {"*", "Request"}};
+  // Credentials come from the application's request handler.
+  enable.handle_auth_requests = true;
+  return enable;
 }
 
 void RequestInterceptor::NoteBrowserNavigation(BrowserImpl* browser,
@@ -527,14 +526,14 @@ void RequestInterceptor::OnFrameNavigated(BrowserImpl* browser,
 }
 
 void RequestInterceptor::OnLoadingFailed(BrowserImpl* browser,
-                                         const Json& params) {
-  if (!params.value("canceled", false))
+                                         const std::string& request_id,
+                                         bool canceled) {
+  if (!canceled)
     return;
   std::vector<std::shared_ptr<cef_resources::HandlerAbandonment>> abandoned;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    auto range =
-        g_running.equal_range({browser, StringField(params, "requestId")});
+    auto range = g_running.equal_range({browser, request_id});
     for (auto it = range.first; it != range.second; ++it)
       abandoned.push_back(it->second.abandonment);
   }
@@ -577,7 +576,7 @@ void RequestInterceptor::OnRequestPaused(BrowserImpl* browser,
   // The pages' native calls go to the renderer host before anything else.
   const Json& paused_request = params.value("request", Json::object());
   if (RendererHost::IsNativeCall(StringField(paused_request, "url"))) {
-    if (std::shared_ptr<RendererHost> host = browser->renderer_)
+    if (std::shared_ptr<RendererHost> host = browser->renderer())
       host->OnNativeCall(params);
     return;
   }

@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "cdp/fetch.h"
 #include "devtools/devtools_connection.h"
 
 namespace engine {
@@ -23,8 +24,8 @@ class BrowserImpl;
 
 class RequestInterceptor {
  public:
-  // Parameters of Fetch.enable.
-  static devtools::Json FetchPatterns();
+  // What the page's requests stop for.
+  static cdp::fetch::Enable FetchPatterns();
 
   // A Fetch.requestPaused event of |browser|'s page.
   static void OnRequestPaused(BrowserImpl* browser,
@@ -41,7 +42,8 @@ class RequestInterceptor {
   // A Network.loadingFailed event of |browser|'s page. A request the page
   // cancelled (it navigated away, it was closed) has its handler stopped.
   static void OnLoadingFailed(BrowserImpl* browser,
-                              const devtools::Json& params);
+                              const std::string& request_id,
+                              bool canceled);
 
   static void NoteBrowserNavigation(BrowserImpl* browser,
                                     const std::string& frame_id);

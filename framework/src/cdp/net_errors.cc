@@ -1,8 +1,8 @@
-#include "engine/net_errors.h"
+#include "cdp/net_errors.h"
 
 #include <cstring>
 
-namespace engine {
+namespace cdp {
 
 namespace {
 
@@ -99,4 +99,4 @@ const char* ErrorReasonFor(cef_errorcode_t error) {
   }
 }
 
-}  // namespace engine
+}  // namespace cdp

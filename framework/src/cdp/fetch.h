@@ -1,0 +1,58 @@
+// Fetch domain: stopping the page's requests so that this side answers them.
+
+#ifndef KOVREL_FRAMEWORK_CDP_FETCH_H_
+#define KOVREL_FRAMEWORK_CDP_FETCH_H_
+
+#include <string>
+#include <vector>
+
+#include "cdp/response.h"
+
+namespace cdp {
+namespace fetch {
+
+struct RequestPattern {
+  std::string url_pattern;
+  std::string request_stage;  // "Request" or "Response"
+};
+
+struct Enable {
+  static constexpr const char kMethod[] = "Fetch.enable";
+  using Result = Empty;
+  std::vector<RequestPattern> patterns;
+  bool handle_auth_requests = false;
+};
+
+// Events whose handlers still read the parameters as they came.
+struct RequestPaused {
+  static constexpr const char kMethod[] = "Fetch.requestPaused";
+  Json params;
+};
+struct AuthRequired {
+  static constexpr const char kMethod[] = "Fetch.authRequired";
+  std::string request_id;
+  std::string source;  // "Server" or "Proxy"
+  std::string origin;
+  std::string realm;
+  std::string scheme;
+};
+
+struct ContinueWithAuth {
+  static constexpr const char kMethod[] = "Fetch.continueWithAuth";
+  using Result = Empty;
+  std::string request_id;
+  // "Default", "CancelAuth" or "ProvideCredentials" (with the two below).
+  std::string response;
+  std::string username;
+  std::string password;
+};
+
+Json ToJson(const Enable& command);
+Json ToJson(const ContinueWithAuth& command);
+bool FromJson(const Json& json, RequestPaused* event);
+bool FromJson(const Json& json, AuthRequired* event);
+
+}  // namespace fetch
+}  // namespace cdp
+
+#endif  // KOVREL_FRAMEWORK_CDP_FETCH_H_

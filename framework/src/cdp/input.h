@@ -1,0 +1,100 @@
+// Input domain, and the one place where the framework's input values
+// (event flags, buttons, key event kinds) become the protocol's.
+
+#ifndef KOVREL_FRAMEWORK_CDP_INPUT_H_
+#define KOVREL_FRAMEWORK_CDP_INPUT_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cdp/response.h"
+#include "include/internal/cef_types_browser.h"
+
+namespace cdp {
+namespace input {
+
+// The protocol's modifier bits.
+constexpr int kAlt = 1;
+constexpr int kControl = 2;
+constexpr int kMeta = 4;
+constexpr int kShift = 8;
+
+// From the framework's event flags (EVENTFLAG_*); lock states and mouse
+// buttons have no protocol bit.
+int ModifiersFromEventFlags(uint32 flags);
+const char* MouseButtonName(cef_mouse_button_type_t button);
+const char* KeyEventTypeName(cef_key_event_type_t type);
+
+struct DispatchKeyEvent {
+  static constexpr const char kMethod[] = "Input.dispatchKeyEvent";
+  using Result = Empty;
+  std::string type;  // "rawKeyDown", "keyDown", "keyUp", "char"
+  int modifiers = 0;
+  int windows_virtual_key_code = 0;
+  int native_virtual_key_code = 0;
+  bool is_system_key = false;
+  std::optional<std::string> text;
+  std::optional<std::string> unmodified_text;
+};
+// The framework's key event as the page receives it.
+DispatchKeyEvent KeyEventFrom(const cef_key_event_t& event);
+
+struct DispatchMouseEvent {
+  static constexpr const char kMethod[] = "Input.dispatchMouseEvent";
+  using Result = Empty;
+  std::string type;  // "mousePressed", "mouseReleased", "mouseMoved", …
+  int x = 0;
+  int y = 0;
+  std::optional<std::string> button;
+  std::optional<int> click_count;
+  std::optional<int> delta_x;
+  std::optional<int> delta_y;
+  int modifiers = 0;
+};
+
+struct ImeSetComposition {
+  static constexpr const char kMethod[] = "Input.imeSetComposition";
+  using Result = Empty;
+  std::string text;
+  int selection_start = 0;
+  int selection_end = 0;
+};
+
+struct InsertText {
+  static constexpr const char kMethod[] = "Input.insertText";
+  using Result = Empty;
+  std::string text;
+};
+
+struct DragDataItem {
+  std::string mime_type;
+  std::string data;
+  std::optional<std::string> title;
+  std::optional<std::string> base_url;
+};
+struct DragData {
+  std::vector<DragDataItem> items;
+  std::optional<std::vector<std::string>> files;
+  int drag_operations_mask = 0;
+};
+struct DispatchDragEvent {
+  static constexpr const char kMethod[] = "Input.dispatchDragEvent";
+  using Result = Empty;
+  std::string type;  // "dragEnter", "dragOver", "drop", "dragCancel"
+  double x = 0;
+  double y = 0;
+  DragData data;
+  int modifiers = 0;
+};
+
+Json ToJson(const DispatchKeyEvent& command);
+Json ToJson(const DispatchMouseEvent& command);
+Json ToJson(const ImeSetComposition& command);
+Json ToJson(const InsertText& command);
+Json ToJson(const DispatchDragEvent& command);
+
+}  // namespace input
+}  // namespace cdp
+
+#endif  // KOVREL_FRAMEWORK_CDP_INPUT_H_

@@ -1,0 +1,152 @@
+#include "cdp/page.h"
+
+namespace cdp {
+namespace page {
+
+Json ToJson(const Enable&) {
+  return Json::object();
+}
+
+Json ToJson(const SetLifecycleEventsEnabled& command) {
+  return {{"enabled", command.enabled}};
+}
+
+Json ToJson(const AddScriptToEvaluateOnNewDocument& command) {
+  return {{"source", command.source}};
+}
+
+Json ToJson(const Navigate& command) {
+  Json params = {{"url", command.url}};
+  if (!command.frame_id.empty())
+    params["frameId"] = command.frame_id;
+  return params;
+}
+
+Json ToJson(const Reload& command) {
+  Json params = Json::object();
+  if (command.ignore_cache)
+    params["ignoreCache"] = true;
+  return params;
+}
+
+Json ToJson(const StopLoading&) {
+  return Json::object();
+}
+
+Json ToJson(const Close&) {
+  return Json::object();
+}
+
+Json ToJson(const GetNavigationHistory&) {
+  return Json::object();
+}
+
+Json ToJson(const HandleJavaScriptDialog& command) {
+  Json params = {{"accept", command.accept}};
+  if (!command.prompt_text.empty())
+    params["promptText"] = command.prompt_text;
+  return params;
+}
+
+Json ToJson(const StartScreencast& command) {
+  return {{"format", command.format}, {"quality", command.quality}};
+}
+
+Json ToJson(const ScreencastFrameAck& command) {
+  return {{"sessionId", command.session_id}};
+}
+
+Json ToJson(const CaptureScreenshot& command) {
+  return {{"format", command.format}, {"quality", command.quality}};
+}
+
+bool FromJson(const Json& json, AddScriptToEvaluateOnNewDocumentResult* r) {
+  r->identifier = StringOf(json, "identifier");
+  return true;
+}
+
+bool FromJson(const Json& json, NavigateResult* result) {
+  result->frame_id = StringOf(json, "frameId");
+  result->loader_id = StringOf(json, "loaderId");
+  result->error_text = StringOf(json, "errorText");
+  return true;
+}
+
+bool FromJson(const Json& json, NavigationHistory* result) {
+  result->current_index = IntOf(json, "currentIndex");
+  result->entry_count = static_cast<int>(ArrayOf(json, "entries").size());
+  return true;
+}
+
+bool FromJson(const Json& json, CaptureScreenshotResult* result) {
+  result->data = StringOf(json, "data");
+  return true;
+}
+
+bool FromJson(const Json& json, Frame* frame) {
+  frame->id = StringOf(json, "id");
+  frame->parent_id = StringOf(json, "parentId");
+  frame->url = StringOf(json, "url");
+  frame->url_fragment = StringOf(json, "urlFragment");
+  frame->unreachable_url = StringOf(json, "unreachableUrl");
+  frame->name = StringOf(json, "name");
+  return true;
+}
+
+bool FromJson(const Json& json, ScreencastFrame* event) {
+  event->data = StringOf(json, "data");
+  event->session_id = IntOf(json, "sessionId");
+  return true;
+}
+
+bool FromJson(const Json& json, FrameStartedLoading* event) {
+  event->frame_id = StringOf(json, "frameId");
+  return true;
+}
+
+bool FromJson(const Json& json, FrameStoppedLoading* event) {
+  event->frame_id = StringOf(json, "frameId");
+  return true;
+}
+
+bool FromJson(const Json& json, FrameAttached* event) {
+  event->frame_id = StringOf(json, "frameId");
+  event->parent_frame_id = StringOf(json, "parentFrameId");
+  return true;
+}
+
+bool FromJson(const Json& json, FrameDetached* event) {
+  event->frame_id = StringOf(json, "frameId");
+  return true;
+}
+
+bool FromJson(const Json& json, FrameNavigated* event) {
+  return FromJson(ObjectOf(json, "frame"), &event->frame);
+}
+
+bool FromJson(const Json& json, NavigatedWithinDocument* event) {
+  event->frame_id = StringOf(json, "frameId");
+  event->url = StringOf(json, "url");
+  return true;
+}
+
+bool FromJson(const Json&, LoadEventFired*) {
+  return true;
+}
+
+bool FromJson(const Json& json, FrameRequestedNavigation* event) {
+  event->frame_id = StringOf(json, "frameId");
+  event->url = StringOf(json, "url");
+  return true;
+}
+
+bool FromJson(const Json& json, JavascriptDialogOpening* event) {
+  event->type = StringOf(json, "type");
+  event->message = StringOf(json, "message");
+  event->default_prompt = StringOf(json, "defaultPrompt");
+  event->url = StringOf(json, "url");
+  return true;
+}
+
+}  // namespace page
+}  // namespace cdp

@@ -1,0 +1,191 @@
+// Page domain: navigation, frames, dialogs, screencast and screenshots.
+
+#ifndef KOVREL_FRAMEWORK_CDP_PAGE_H_
+#define KOVREL_FRAMEWORK_CDP_PAGE_H_
+
+#include <string>
+
+#include "cdp/response.h"
+
+namespace cdp {
+namespace page {
+
+struct Enable {
+  static constexpr const char kMethod[] = "Page.enable";
+  using Result = Empty;
+};
+
+struct SetLifecycleEventsEnabled {
+  static constexpr const char kMethod[] = "Page.setLifecycleEventsEnabled";
+  using Result = Empty;
+  bool enabled = false;
+};
+
+struct AddScriptToEvaluateOnNewDocumentResult {
+  std::string identifier;
+};
+struct AddScriptToEvaluateOnNewDocument {
+  static constexpr const char kMethod[] =
+      "Page.addScriptToEvaluateOnNewDocument";
+  using Result = AddScriptToEvaluateOnNewDocumentResult;
+  std::string source;
+};
+
+struct NavigateResult {
+  std::string frame_id;
+  std::string loader_id;
+  std::string error_text;  // set when the navigation failed at once
+};
+struct Navigate {
+  static constexpr const char kMethod[] = "Page.navigate";
+  using Result = NavigateResult;
+  std::string url;
+  std::string frame_id;  // empty: the main frame
+};
+
+struct Reload {
+  static constexpr const char kMethod[] = "Page.reload";
+  using Result = Empty;
+  bool ignore_cache = false;
+};
+
+struct StopLoading {
+  static constexpr const char kMethod[] = "Page.stopLoading";
+  using Result = Empty;
+};
+
+// Runs the page's unload handlers, which may refuse.
+struct Close {
+  static constexpr const char kMethod[] = "Page.close";
+  using Result = Empty;
+};
+
+struct NavigationHistory {
+  int current_index = 0;
+  int entry_count = 0;
+};
+struct GetNavigationHistory {
+  static constexpr const char kMethod[] = "Page.getNavigationHistory";
+  using Result = NavigationHistory;
+};
+
+struct HandleJavaScriptDialog {
+  static constexpr const char kMethod[] = "Page.handleJavaScriptDialog";
+  using Result = Empty;
+  bool accept = false;
+  std::string prompt_text;  // sent only when not empty
+};
+
+struct StartScreencast {
+  static constexpr const char kMethod[] = "Page.startScreencast";
+  using Result = Empty;
+  std::string format = "jpeg";
+  int quality = 90;
+};
+
+struct ScreencastFrameAck {
+  static constexpr const char kMethod[] = "Page.screencastFrameAck";
+  using Result = Empty;
+  int session_id = 0;  // the frame's own number, not a protocol session
+};
+
+struct CaptureScreenshotResult {
+  std::string data;  // base64 of the encoded picture
+};
+struct CaptureScreenshot {
+  static constexpr const char kMethod[] = "Page.captureScreenshot";
+  using Result = CaptureScreenshotResult;
+  std::string format = "jpeg";
+  int quality = 90;
+};
+
+// A frame as the page describes it.
+struct Frame {
+  std::string id;
+  std::string parent_id;
+  std::string url;
+  std::string url_fragment;
+  std::string unreachable_url;  // set for error pages
+  std::string name;
+};
+
+struct ScreencastFrame {
+  static constexpr const char kMethod[] = "Page.screencastFrame";
+  std::string data;  // base64
+  int session_id = 0;
+};
+struct FrameStartedLoading {
+  static constexpr const char kMethod[] = "Page.frameStartedLoading";
+  std::string frame_id;
+};
+struct FrameStoppedLoading {
+  static constexpr const char kMethod[] = "Page.frameStoppedLoading";
+  std::string frame_id;
+};
+struct FrameAttached {
+  static constexpr const char kMethod[] = "Page.frameAttached";
+  std::string frame_id;
+  std::string parent_frame_id;
+};
+struct FrameDetached {
+  static constexpr const char kMethod[] = "Page.frameDetached";
+  std::string frame_id;
+};
+struct FrameNavigated {
+  static constexpr const char kMethod[] = "Page.frameNavigated";
+  Frame frame;
+};
+struct NavigatedWithinDocument {
+  static constexpr const char kMethod[] = "Page.navigatedWithinDocument";
+  std::string frame_id;
+  std::string url;
+};
+struct LoadEventFired {
+  static constexpr const char kMethod[] = "Page.loadEventFired";
+};
+struct FrameRequestedNavigation {
+  static constexpr const char kMethod[] = "Page.frameRequestedNavigation";
+  std::string frame_id;
+  std::string url;
+};
+struct JavascriptDialogOpening {
+  static constexpr const char kMethod[] = "Page.javascriptDialogOpening";
+  std::string type;  // "alert", "confirm", "prompt", "beforeunload"
+  std::string message;
+  std::string default_prompt;
+  std::string url;
+};
+
+Json ToJson(const Enable&);
+Json ToJson(const SetLifecycleEventsEnabled& command);
+Json ToJson(const AddScriptToEvaluateOnNewDocument& command);
+Json ToJson(const Navigate& command);
+Json ToJson(const Reload& command);
+Json ToJson(const StopLoading&);
+Json ToJson(const Close&);
+Json ToJson(const GetNavigationHistory&);
+Json ToJson(const HandleJavaScriptDialog& command);
+Json ToJson(const StartScreencast& command);
+Json ToJson(const ScreencastFrameAck& command);
+Json ToJson(const CaptureScreenshot& command);
+
+bool FromJson(const Json& json, AddScriptToEvaluateOnNewDocumentResult* r);
+bool FromJson(const Json& json, NavigateResult* result);
+bool FromJson(const Json& json, NavigationHistory* result);
+bool FromJson(const Json& json, CaptureScreenshotResult* result);
+bool FromJson(const Json& json, Frame* frame);
+bool FromJson(const Json& json, ScreencastFrame* event);
+bool FromJson(const Json& json, FrameStartedLoading* event);
+bool FromJson(const Json& json, FrameStoppedLoading* event);
+bool FromJson(const Json& json, FrameAttached* event);
+bool FromJson(const Json& json, FrameDetached* event);
+bool FromJson(const Json& json, FrameNavigated* event);
+bool FromJson(const Json& json, NavigatedWithinDocument* event);
+bool FromJson(const Json& json, LoadEventFired* event);
+bool FromJson(const Json& json, FrameRequestedNavigation* event);
+bool FromJson(const Json& json, JavascriptDialogOpening* event);
+
+}  // namespace page
+}  // namespace cdp
+
+#endif  // KOVREL_FRAMEWORK_CDP_PAGE_H_

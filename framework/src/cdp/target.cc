@@ -1,0 +1,49 @@
+#include "cdp/target.h"
+
+namespace cdp {
+namespace target {
+
+Json ToJson(const CreateTarget& command) {
+  Json params = {{"url", command.url}};
+  if (!command.browser_context_id.empty())
+    params["browserContextId"] = command.browser_context_id;
+  return params;
+}
+
+Json ToJson(const AttachToTarget& command) {
+  return {{"targetId", command.target_id}, {"flatten", true}};
+}
+
+Json ToJson(const CloseTarget& command) {
+  return {{"targetId", command.target_id}};
+}
+
+bool FromJson(const Json& json, CreateTargetResult* result) {
+  result->target_id = StringOf(json, "targetId");
+  return true;
+}
+
+bool FromJson(const Json& json, AttachToTargetResult* result) {
+  result->session_id = StringOf(json, "sessionId");
+  return true;
+}
+
+bool FromJson(const Json& json, TargetDestroyed* event) {
+  event->target_id = StringOf(json, "targetId");
+  return true;
+}
+
+bool FromJson(const Json& json, DetachedFromTarget* event) {
+  event->session_id = StringOf(json, "sessionId");
+  event->target_id = StringOf(json, "targetId");
+  return true;
+}
+
+bool FromJson(const Json& json, TargetCrashed* event) {
+  event->target_id = StringOf(json, "targetId");
+  event->status = StringOf(json, "status");
+  return true;
+}
+
+}  // namespace target
+}  // namespace cdp

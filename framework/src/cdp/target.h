@@ -1,0 +1,67 @@
+// Target domain: making, attaching to and closing pages, and hearing that
+// they ended.
+
+#ifndef KOVREL_FRAMEWORK_CDP_TARGET_H_
+#define KOVREL_FRAMEWORK_CDP_TARGET_H_
+
+#include <string>
+
+#include "cdp/response.h"
+
+namespace cdp {
+namespace target {
+
+struct CreateTargetResult {
+  std::string target_id;
+};
+struct CreateTarget {
+  static constexpr const char kMethod[] = "Target.createTarget";
+  using Result = CreateTargetResult;
+  std::string url;
+  std::string browser_context_id;  // empty: the default context
+};
+
+struct AttachToTargetResult {
+  std::string session_id;
+};
+// Always a flattened session: its messages share the browser's connection.
+struct AttachToTarget {
+  static constexpr const char kMethod[] = "Target.attachToTarget";
+  using Result = AttachToTargetResult;
+  std::string target_id;
+};
+
+struct CloseTarget {
+  static constexpr const char kMethod[] = "Target.closeTarget";
+  using Result = Empty;
+  std::string target_id;
+};
+
+struct TargetDestroyed {
+  static constexpr const char kMethod[] = "Target.targetDestroyed";
+  std::string target_id;
+};
+struct DetachedFromTarget {
+  static constexpr const char kMethod[] = "Target.detachedFromTarget";
+  std::string session_id;
+  std::string target_id;
+};
+struct TargetCrashed {
+  static constexpr const char kMethod[] = "Target.targetCrashed";
+  std::string target_id;
+  std::string status;  // "crashed", "killed", "oom", …
+};
+
+Json ToJson(const CreateTarget& command);
+Json ToJson(const AttachToTarget& command);
+Json ToJson(const CloseTarget& command);
+bool FromJson(const Json& json, CreateTargetResult* result);
+bool FromJson(const Json& json, AttachToTargetResult* result);
+bool FromJson(const Json& json, TargetDestroyed* event);
+bool FromJson(const Json& json, DetachedFromTarget* event);
+bool FromJson(const Json& json, TargetCrashed* event);
+
+}  // namespace target
+}  // namespace cdp
+
+#endif  // KOVREL_FRAMEWORK_CDP_TARGET_H_

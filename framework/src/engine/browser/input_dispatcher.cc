@@ -1,0 +1,152 @@
+#include "engine/browser/input_dispatcher.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "cdp/emulation.h"
+#include "engine/drag_into_page.h"
+#include "include/cef_drag_handler.h"
+
+namespace engine {
+
+using cdp::input::ModifiersFromEventFlags;
+
+void InputDispatcher::Mouse(const cdp::input::DispatchMouseEvent& event) {
+  if (event.type == "mousePressed") {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_press_.button = event.button.value_or(std::string());
+    last_press_.modifiers = event.modifiers;
+    last_press_.tick = GetTickCount64();
+  }
+  host_->session().Send(event);
+}
+
+void InputDispatcher::Key(const cdp::input::DispatchKeyEvent& event) {
+  host_->session().Send(event);
+}
+
+void InputDispatcher::Focus(bool focused) {
+  host_->session().Send(cdp::emulation::SetFocusEmulationEnabled{focused});
+}
+
+InputDispatcher::MousePress InputDispatcher::last_press() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return last_press_;
+}
+
+void InputDispatcher::SendKeyEvent(const CefKeyEvent& event) {
+  Key(cdp::input::KeyEventFrom(event));
+}
+
+void InputDispatcher::SendMouseClick(const CefMouseEvent& event,
+                                     cef_mouse_button_type_t button,
+                                     bool mouse_up,
+                                     int click_count) {
+  cdp::input::DispatchMouseEvent mouse;
+  mouse.type = mouse_up ? "mouseReleased" : "mousePressed";
+  mouse.x = event.x;
+  mouse.y = event.y;
+  mouse.button = cdp::input::MouseButtonName(button);
+  mouse.click_count = click_count;
+  mouse.modifiers = ModifiersFromEventFlags(event.modifiers);
+  Mouse(mouse);
+}
+
+void InputDispatcher::SendMouseMove(const CefMouseEvent& event,
+                                    bool mouse_leave) {
+  if (mouse_leave)
+    return;
+  cdp::input::DispatchMouseEvent mouse;
+  mouse.type = "mouseMoved";
+  mouse.x = event.x;
+  mouse.y = event.y;
+  mouse.modifiers = ModifiersFromEventFlags(event.modifiers);
+  Mouse(mouse);
+}
+
+void InputDispatcher::SendMouseWheel(const CefMouseEvent& event,
+                                     int delta_x,
+                                     int delta_y) {
+  // The framework counts wheel steps up as positive, the page scrolls down
+  // for positive deltas.
+  cdp::input::DispatchMouseEvent mouse;
+  mouse.type = "mouseWheel";
+  mouse.x = event.x;
+  mouse.y = event.y;
+  mouse.delta_x = -delta_x;
+  mouse.delta_y = -delta_y;
+  mouse.modifiers = ModifiersFromEventFlags(event.modifiers);
+  Mouse(mouse);
+}
+
+void InputDispatcher::ImeSetComposition(const CefString& text,
+                                        int selection_start,
+                                        int selection_end) {
+  host_->session().Send(cdp::input::ImeSetComposition{
+      text.ToString(), selection_start, selection_end});
+}
+
+void InputDispatcher::ImeCommitText(const CefString& text) {
+  host_->session().Send(cdp::input::InsertText{text.ToString()});
+}
+
+void InputDispatcher::ImeCancelComposition() {
+  host_->session().Send(cdp::input::ImeSetComposition{"", 0, 0});
+}
+
+bool InputDispatcher::BeginDrag(CefRefPtr<CefDragData> data,
+                                int x,
+                                int y,
+                                int allowed_ops,
+                                int modifiers) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    drag_data_ = nullptr;
+  }
+  if (!data)
+    return false;
+  CefRefPtr<CefDragHandler> handler = host_->handlers().drag();
+  if (handler && handler->OnDragEnter(
+                     host_->browser(), data,
+                     static_cast<cef_drag_operations_mask_t>(allowed_ops))) {
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    drag_data_ = data;
+    drag_ops_ = allowed_ops;
+  }
+  ContinueDrag("dragEnter", x, y, allowed_ops, modifiers);
+  return true;
+}
+
+void InputDispatcher::ContinueDrag(const char* type,
+                                   int x,
+                                   int y,
+                                   int allowed_ops,
+                                   int modifiers) {
+  CefRefPtr<CefDragData> data;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    data = drag_data_;
+    if (allowed_ops >= 0)
+      drag_ops_ = allowed_ops;
+    allowed_ops = drag_ops_;
+    if (strcmp(type, "drop") == 0 || strcmp(type, "dragCancel") == 0)
+      drag_data_ = nullptr;
+  }
+  if (!data)
+    return;
+  // The page counts in its own (zoomed) pixels.
+  double factor = metrics_->zoom_factor();
+  cdp::input::DispatchDragEvent drag;
+  drag.type = type;
+  drag.x = x / factor;
+  drag.y = y / factor;
+  drag.data = ProtocolDragData(data, allowed_ops);
+  drag.modifiers = modifiers;
+  host_->session().Send(drag);
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+// Keyboard, mouse, IME, focus and drag input handed to the page, from the
+// framework's off-screen calls and from the windowed browser's window alike.
+
+#ifndef KOVREL_FRAMEWORK_ENGINE_BROWSER_INPUT_DISPATCHER_H_
+#define KOVREL_FRAMEWORK_ENGINE_BROWSER_INPUT_DISPATCHER_H_
+
+#include <mutex>
+#include <string>
+
+#include "cdp/input.h"
+#include "engine/browser/page_host.h"
+#include "engine/browser/view_metrics.h"
+#include "include/cef_drag_data.h"
+
+namespace engine {
+
+class InputDispatcher {
+ public:
+  // The newest mouse press handed to the page, for telling what kind of
+  // click opened a new window.
+  struct MousePress {
+    std::string button;  // "left", "middle", "right"
+    int modifiers = 0;   // protocol modifier bits
+    unsigned long long tick = 0;
+  };
+
+  InputDispatcher(PageHost* host, ViewMetrics* metrics)
+      : host_(host), metrics_(metrics) {}
+
+  void Mouse(const cdp::input::DispatchMouseEvent& event);
+  void Key(const cdp::input::DispatchKeyEvent& event);
+  void Focus(bool focused);
+  MousePress last_press();
+
+  // The framework's input calls.
+  void SendKeyEvent(const CefKeyEvent& event);
+  void SendMouseClick(const CefMouseEvent& event,
+                      cef_mouse_button_type_t button,
+                      bool mouse_up,
+                      int click_count);
+  void SendMouseMove(const CefMouseEvent& event, bool mouse_leave);
+  void SendMouseWheel(const CefMouseEvent& event, int delta_x, int delta_y);
+  void ImeSetComposition(const CefString& text,
+                         int selection_start,
+                         int selection_end);
+  void ImeCommitText(const CefString& text);
+  void ImeCancelComposition();
+
+  // Something is dragged into the view at |x|, |y| (view pixels). False
+  // when the drag handler refused it; otherwise the page gets the drag.
+  bool BeginDrag(CefRefPtr<CefDragData> data,
+                 int x,
+                 int y,
+                 int allowed_ops,
+                 int modifiers);
+  // "dragOver", "drop" or "dragCancel" of the drag begun last; nothing
+  // when it was refused. A negative |allowed_ops| keeps the last ones.
+  void ContinueDrag(const char* type,
+                    int x,
+                    int y,
+                    int allowed_ops,
+                    int modifiers);
+
+ private:
+  PageHost* const host_;
+  ViewMetrics* const metrics_;
+  std::mutex mutex_;  // guards everything below
+  MousePress last_press_;
+  CefRefPtr<CefDragData> drag_data_;  // of the drag in progress, if let in
+  int drag_ops_ = 0;
+};
+
+}  // namespace engine
+
+#endif  // KOVREL_FRAMEWORK_ENGINE_BROWSER_INPUT_DISPATCHER_H_

@@ -1,0 +1,73 @@
+// The features every page has that are not a collaborator of their own yet:
+// the protocol domains a page needs, request interception, certificate
+// challenges, the renderer's page script, and the page
+// hooks. Each enables itself on the session and hears its own events.
+
+#ifndef KOVREL_FRAMEWORK_ENGINE_BROWSER_PAGE_FEATURES_H_
+#define KOVREL_FRAMEWORK_ENGINE_BROWSER_PAGE_FEATURES_H_
+
+#include <memory>
+
+#include "engine/browser/page_host.h"
+
+namespace engine {
+
+class BrowserImpl;
+class RendererHost;
+
+// Page, Runtime and Network events; lifecycle events are not used.
+class ProtocolDomains : public PageFeature {
+ public:
+  void Subscribe(cdp::Session& session) override {}
+  void Enable(cdp::Session& session) override;
+};
+
+// Every request of the page stops for this side to answer.
+class RequestInterception : public PageFeature {
+ public:
+  explicit RequestInterception(BrowserImpl* browser) : browser_(browser) {}
+  void Subscribe(cdp::Session& session) override;
+  void Enable(cdp::Session& session) override;
+
+ private:
+  BrowserImpl* const browser_;
+};
+
+// Certificates the browser would refuse, answered by the application.
+class CertificateErrors : public PageFeature {
+ public:
+  explicit CertificateErrors(BrowserImpl* browser) : browser_(browser) {}
+  void Subscribe(cdp::Session& session) override;
+  void Enable(cdp::Session& session) override;
+
+ private:
+  BrowserImpl* const browser_;
+};
+
+// Native functions of the page, the query channel among them, live in the
+// renderer process; every document starts with the script that reaches it.
+class RendererScript : public PageFeature {
+ public:
+  explicit RendererScript(std::shared_ptr<RendererHost> renderer)
+      : renderer_(std::move(renderer)) {}
+  void Subscribe(cdp::Session& session) override {}
+  void Enable(cdp::Session& session) override;
+
+ private:
+  const std::shared_ptr<RendererHost> renderer_;
+};
+
+// Scripts that report what the protocol has no event for.
+class PageHooks : public PageFeature {
+ public:
+  explicit PageHooks(BrowserImpl* browser) : browser_(browser) {}
+  void Subscribe(cdp::Session& session) override;
+  void Enable(cdp::Session& session) override;
+
+ private:
+  BrowserImpl* const browser_;
+};
+
+}  // namespace engine
+
+#endif  // KOVREL_FRAMEWORK_ENGINE_BROWSER_PAGE_FEATURES_H_

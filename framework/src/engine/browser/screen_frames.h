@@ -1,0 +1,56 @@
+// The pictures of the page a windowed browser shows: screencast frames and
+// settled screenshots, decoded away from the UI thread and handed to the
+// window there. Only the newest frame matters: a decoder or UI thread that
+// falls behind skips the others.
+
+#ifndef KOVREL_FRAMEWORK_ENGINE_BROWSER_SCREEN_FRAMES_H_
+#define KOVREL_FRAMEWORK_ENGINE_BROWSER_SCREEN_FRAMES_H_
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "engine/browser/page_host.h"
+#include "engine/frame_decoder_win.h"
+
+namespace engine {
+
+class BrowserWindow;
+
+class ScreenFrames : public PageFeature {
+ public:
+  // |window| gives the browser's window on the UI thread; null without one.
+  ScreenFrames(PageHost* host, std::function<BrowserWindow*()> window)
+      : host_(host), window_(std::move(window)) {}
+  ~ScreenFrames() override;
+
+  // Frames start coming for the window.
+  void Start();
+  // Asks the page for a picture of what it shows now; UI thread.
+  void RequestSettled();
+
+  // PageFeature:
+  void Subscribe(cdp::Session& session) override;
+
+ private:
+  // A settled frame is the picture asked for once frames had stopped.
+  void DecodeAndShow(std::string bytes, bool settled);
+  void Decode();
+  void Show();
+
+  PageHost* const host_;
+  const std::function<BrowserWindow*()> window_;
+  std::mutex mutex_;  // guards everything below
+  // The newest frame: encoded, waiting for the decoder, then decoded,
+  // waiting for the UI thread.
+  bool decode_scheduled_ = false;
+  std::string pending_frame_;
+  bool pending_settled_ = false;
+  bool show_scheduled_ = false;
+  DecodedFrame decoded_;
+  bool decoded_settled_ = false;
+};
+
+}  // namespace engine
+
+#endif  // KOVREL_FRAMEWORK_ENGINE_BROWSER_SCREEN_FRAMES_H_

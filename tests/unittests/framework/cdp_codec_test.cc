@@ -1,0 +1,312 @@
+// The protocol's commands and events as the browser writes and reads them:
+// optional fields go out only when set, lenient decoding of what peers
+// omit or mistype, and the conversions from the framework's input values
+// and error names.
+
+#include <string>
+#include <vector>
+
+#include "cdp/emulation.h"
+#include "cdp/fetch.h"
+#include "cdp/input.h"
+#include "cdp/net_errors.h"
+#include "cdp/network.h"
+#include "cdp/page.h"
+#include "cdp/runtime.h"
+#include "cdp/target.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+using devtools::Json;
+
+TEST(CdpInputTest, EventFlagsBecomeProtocolModifiers) {
+  struct Case {
+    uint32 flags;
+    int modifiers;
+  } cases[] = {
+      {EVENTFLAG_NONE, 0},
+      {EVENTFLAG_ALT_DOWN, cdp::input::kAlt},
+      {EVENTFLAG_CONTROL_DOWN, cdp::input::kControl},
+      {EVENTFLAG_COMMAND_DOWN, cdp::input::kMeta},
+      {EVENTFLAG_SHIFT_DOWN, cdp::input::kShift},
+      {EVENTFLAG_SHIFT_DOWN | EVENTFLAG_CONTROL_DOWN | EVENTFLAG_ALT_DOWN |
+           EVENTFLAG_COMMAND_DOWN,
+       15},
+      // Lock states and buttons have no modifier bit.
+      {EVENTFLAG_CAPS_LOCK_ON | EVENTFLAG_NUM_LOCK_ON |
+           EVENTFLAG_LEFT_MOUSE_BUTTON | EVENTFLAG_ALTGR_DOWN,
+       0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cdp::input::ModifiersFromEventFlags(c.flags), c.modifiers)
+        << "flags " << c.flags;
+  }
+  EXPECT_STREQ(cdp::input::MouseButtonName(MBT_LEFT), "left");
+  EXPECT_STREQ(cdp::input::MouseButtonName(MBT_MIDDLE), "middle");
+  EXPECT_STREQ(cdp::input::MouseButtonName(MBT_RIGHT), "right");
+}
+
+TEST(CdpInputTest, KeyEventsCarryTextOnlyForCharacters) {
+  CefKeyEvent down;
+  down.type = KEYEVENT_RAWKEYDOWN;
+  down.windows_key_code = 0x41;
+  down.native_key_code = 0x1e0001;
+  down.modifiers = EVENTFLAG_SHIFT_DOWN;
+  down.character = L'A';
+  EXPECT_EQ(ToJson(cdp::input::KeyEventFrom(down)),
+            Json({{"type", "rawKeyDown"},
+                  {"modifiers", 8},
+                  {"windowsVirtualKeyCode", 0x41},
+                  {"nativeVirtualKeyCode", 0x41},
+                  {"isSystemKey", false}}));
+
+  CefKeyEvent character;
+  character.type = KEYEVENT_CHAR;
+  character.windows_key_code = 0xe9;
+  character.character = 0xe9;  // é: text goes out as UTF-8
+  character.is_system_key = 1;
+  Json json = ToJson(cdp::input::KeyEventFrom(character));
+  EXPECT_EQ(json["type"], "char");
+  EXPECT_EQ(json["text"], "\xc3\xa9");
+  EXPECT_EQ(json["unmodifiedText"], "\xc3\xa9");  // falls back to the text
+  EXPECT_EQ(json["isSystemKey"], true);
+  character.unmodified_character = L'e';
+  EXPECT_EQ(ToJson(cdp::input::KeyEventFrom(character))["unmodifiedText"], "e");
+
+  struct Case {
+    cef_key_event_type_t type;
+    const char* name;
+  } cases[] = {{KEYEVENT_RAWKEYDOWN, "rawKeyDown"},
+               {KEYEVENT_KEYDOWN, "keyDown"},
+               {KEYEVENT_KEYUP, "keyUp"},
+               {KEYEVENT_CHAR, "char"}};
+  for (const Case& c : cases)
+    EXPECT_STREQ(cdp::input::KeyEventTypeName(c.type), c.name);
+}
+
+TEST(CdpInputTest, MouseAndDragEventsSendOnlyWhatIsSet) {
+  cdp::input::DispatchMouseEvent move;
+  move.type = "mouseMoved";
+  move.x = 3;
+  move.y = 4;
+  EXPECT_EQ(
+      ToJson(move),
+      Json({{"type", "mouseMoved"}, {"x", 3}, {"y", 4}, {"modifiers", 0}}));
+  cdp::input::DispatchMouseEvent wheel = move;
+  wheel.type = "mouseWheel";
+  wheel.delta_x = 0;
+  wheel.delta_y = -120;
+  wheel.button = "none";
+  Json json = ToJson(wheel);
+  EXPECT_EQ(json["deltaX"], 0);
+  EXPECT_EQ(json["deltaY"], -120);
+  EXPECT_EQ(json["button"], "none");
+  EXPECT_FALSE(json.contains("clickCount"));
+
+  cdp::input::DispatchDragEvent drag;
+  drag.type = "drop";
+  drag.x = 1.5;
+  drag.data.items.push_back({"text/uri-list", "http://a/", std::string(), {}});
+  drag.data.items.push_back({"text/plain", "hi", {}, {}});
+  drag.data.drag_operations_mask = 1;
+  json = ToJson(drag);
+  EXPECT_EQ(json["x"], 1.5);
+  EXPECT_EQ(json["data"]["items"][0], Json({{"mimeType", "text/uri-list"},
+                                            {"data", "http://a/"},
+                                            {"title", ""}}));
+  EXPECT_EQ(json["data"]["items"][1],
+            Json({{"mimeType", "text/plain"}, {"data", "hi"}}));
+  EXPECT_FALSE(json["data"].contains("files"));
+  drag.data.files = std::vector<std::string>{"/tmp/a"};
+  EXPECT_EQ(ToJson(drag)["data"]["files"], Json::array({"/tmp/a"}));
+}
+
+TEST(CdpCommandTest, OptionalParametersGoOutOnlyWhenSet) {
+  struct Case {
+    const char* name;
+    Json actual;
+    Json expected;
+  } cases[] = {
+      {"navigate main",
+       ToJson(cdp::page::Navigate{"http://a/", ""}),
+       {{"url", "http://a/"}}},
+      {"navigate frame",
+       ToJson(cdp::page::Navigate{"http://a/", "F"}),
+       {{"url", "http://a/"}, {"frameId", "F"}}},
+      {"reload", ToJson(cdp::page::Reload{}), Json::object()},
+      {"reload ignoring cache",
+       ToJson(cdp::page::Reload{true}),
+       {{"ignoreCache", true}}},
+      {"dialog",
+       ToJson(cdp::page::HandleJavaScriptDialog{true, ""}),
+       {{"accept", true}}},
+      {"prompt",
+       ToJson(cdp::page::HandleJavaScriptDialog{false, "x"}),
+       {{"accept", false}, {"promptText", "x"}}},
+      {"evaluate",
+       ToJson(cdp::runtime::Evaluate{"1", {}, {}, 0}),
+       {{"expression", "1"}}},
+      {"evaluate in context",
+       ToJson(cdp::runtime::Evaluate{"1", true, false, 7}),
+       {{"expression", "1"},
+        {"returnByValue", true},
+        {"silent", false},
+        {"contextId", 7}}},
+      {"create in default context",
+       ToJson(cdp::target::CreateTarget{"about:blank", ""}),
+       {{"url", "about:blank"}}},
+      {"attach",
+       ToJson(cdp::target::AttachToTarget{"T"}),
+       {{"targetId", "T"}, {"flatten", true}}},
+      {"metrics",
+       ToJson(cdp::emulation::SetDeviceMetricsOverride{10, 20, 1.2, false}),
+       {{"width", 10},
+        {"height", 20},
+        {"deviceScaleFactor", 1.2},
+        {"mobile", false}}},
+      {"fetch",
+       ToJson(cdp::fetch::Enable{{{"*x", "Request"}}, true}),
+       {{"patterns",
+         Json::array({{{"urlPattern", "*x"}, {"requestStage", "Request"}}})},
+        {"handleAuthRequests", true}}},
+      {"screencast ack",
+       ToJson(cdp::page::ScreencastFrameAck{5}),
+       {{"sessionId", 5}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.actual, c.expected) << c.name;
+}
+
+TEST(CdpEventTest, PageEventsDecodeWhatPeersSendAndDefaultTheRest) {
+  cdp::page::FrameNavigated navigated;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"frame":{"id":"F1","parentId":"F0",
+      "loaderId":"L","url":"http://a/b","urlFragment":"#c","name":"n",
+      "unreachableUrl":"http://x/"},"type":"Navigation"})"),
+                       &navigated));
+  EXPECT_EQ(navigated.frame.id, "F1");
+  EXPECT_EQ(navigated.frame.parent_id, "F0");
+  EXPECT_EQ(navigated.frame.url, "http://a/b");
+  EXPECT_EQ(navigated.frame.url_fragment, "#c");
+  EXPECT_EQ(navigated.frame.unreachable_url, "http://x/");
+  EXPECT_EQ(navigated.frame.name, "n");
+
+  // Missing or mistyped fields read as empty, never throw.
+  cdp::page::FrameNavigated odd;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"frame":{"id":5,"url":null}})"), &odd));
+  EXPECT_EQ(odd.frame.id, "");
+  EXPECT_EQ(odd.frame.url, "");
+  cdp::page::ScreencastFrame frame;
+  ASSERT_TRUE(
+      FromJson(Json::parse(R"({"data":"QUJD","sessionId":"7"})"), &frame));
+  EXPECT_EQ(frame.data, "QUJD");
+  EXPECT_EQ(frame.session_id, 0);
+
+  cdp::page::JavascriptDialogOpening dialog;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"url":"http://a/","message":"m",
+      "type":"prompt","defaultPrompt":"d","hasBrowserHandler":false})"),
+                       &dialog));
+  EXPECT_EQ(dialog.type, "prompt");
+  EXPECT_EQ(dialog.message, "m");
+  EXPECT_EQ(dialog.default_prompt, "d");
+  EXPECT_EQ(dialog.url, "http://a/");
+
+  cdp::network::ResponseReceived response;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"requestId":"R","frameId":"F",
+      "type":"Document","response":{"status":404,"url":"http://a/"}})"),
+                       &response));
+  EXPECT_EQ(response.status, 404);
+  EXPECT_EQ(response.type, "Document");
+  cdp::network::RequestWillBeSent request;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"requestId":"R","frameId":"F",
+      "type":"Document","request":{"url":"http://a/"}})"),
+                       &request));
+  EXPECT_EQ(request.url, "http://a/");
+}
+
+TEST(CdpEventTest, RuntimeEventsAndValuesReadAsTheConsoleShowsThem) {
+  struct Case {
+    const char* remote;
+    const char* shown;
+  } cases[] = {
+      {R"({"type":"string","value":"text"})", "text"},
+      {R"({"type":"number","value":42})", "42"},
+      {R"({"type":"object","value":{"a":[1,true]}})", R"({"a":[1,true]})"},
+      {R"({"type":"number","unserializableValue":"NaN","description":"NaN"})",
+       "NaN"},
+      {R"({"type":"object","description":"Window"})", "Window"},
+      {R"({"type":"undefined"})", ""},
+  };
+  for (const Case& c : cases) {
+    cdp::runtime::RemoteObject object;
+    ASSERT_TRUE(FromJson(Json::parse(c.remote), &object));
+    EXPECT_EQ(cdp::runtime::Describe(object), c.shown) << c.remote;
+  }
+
+  cdp::runtime::ConsoleApiCalled console;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"type":"warning","args":[
+      {"type":"string","value":"a"},{"type":"number","value":1}],
+      "stackTrace":{"callFrames":[{"url":"http://a/s.js","lineNumber":9},
+      {"url":"http://a/t.js","lineNumber":1}]}})"),
+                       &console));
+  EXPECT_EQ(console.type, "warning");
+  ASSERT_EQ(console.args.size(), 2u);
+  EXPECT_EQ(cdp::runtime::Describe(console.args[1]), "1");
+  EXPECT_TRUE(console.has_stack);
+  EXPECT_EQ(console.url, "http://a/s.js");
+  EXPECT_EQ(console.line_number, 9);
+
+  cdp::runtime::ExceptionThrown thrown;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"timestamp":1,"exceptionDetails":{
+      "text":"Uncaught","lineNumber":3,"url":"http://a/",
+      "exception":{"type":"object","description":"Error: x"}}})"),
+                       &thrown));
+  EXPECT_TRUE(thrown.has_exception);
+  EXPECT_EQ(cdp::runtime::Describe(thrown.exception), "Error: x");
+  EXPECT_EQ(thrown.line_number, 3);
+  cdp::runtime::ExceptionThrown bare;
+  ASSERT_TRUE(
+      FromJson(Json::parse(R"({"exceptionDetails":{"text":"t"}})"), &bare));
+  EXPECT_FALSE(bare.has_exception);
+  EXPECT_EQ(bare.text, "t");
+
+  cdp::runtime::ExecutionContextCreated context;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"context":{"id":3,"origin":"x",
+      "auxData":{"isDefault":true,"frameId":"F"}}})"),
+                       &context));
+  EXPECT_EQ(context.context_id, 3);
+  EXPECT_TRUE(context.is_default);
+  EXPECT_EQ(context.frame_id, "F");
+
+  cdp::runtime::BindingCalled binding;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"name":"b","payload":"p"})"), &binding));
+  EXPECT_EQ(binding.execution_context_id, -1);  // no context is "unknown"
+
+  cdp::runtime::EvaluateResult evaluated;
+  ASSERT_TRUE(
+      FromJson(Json::parse(R"({"result":{"type":"string","value":"1,2"}})"),
+               &evaluated));
+  EXPECT_TRUE(evaluated.result.value_is_string);
+  EXPECT_EQ(evaluated.result.value, "1,2");
+}
+
+TEST(CdpNetErrorsTest, ErrorNamesBecomeFrameworkCodesAndBack) {
+  struct Case {
+    const char* text;
+    cef_errorcode_t code;
+  } cases[] = {
+      {"net::ERR_NAME_NOT_RESOLVED", ERR_NAME_NOT_RESOLVED},
+      {"ERR_NAME_NOT_RESOLVED", ERR_NAME_NOT_RESOLVED},
+      {"net::ERR_ABORTED", ERR_ABORTED},
+      {"net::ERR_CERT_AUTHORITY_INVALID", ERR_CERT_AUTHORITY_INVALID},
+      {"net::ERR_SOMETHING_NEW", ERR_FAILED},
+      {"", ERR_FAILED},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cdp::NetErrorFromText(c.text), c.code) << c.text;
+  EXPECT_STREQ(cdp::ErrorReasonFor(ERR_NAME_NOT_RESOLVED), "NameNotResolved");
+  EXPECT_STREQ(cdp::ErrorReasonFor(ERR_ABORTED), "Aborted");
+  EXPECT_STREQ(cdp::ErrorReasonFor(ERR_CERT_AUTHORITY_INVALID), "Failed");
+}
+
+}  // namespace
