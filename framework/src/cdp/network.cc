@@ -7,6 +7,22 @@ Json ToJson(const Enable&) {
   return Json::object();
 }
 
+Json ToJson(const LoadNetworkResource& command) {
+  return {{"frameId", command.frame_id},
+          {"url", command.url},
+          {"options",
+           {{"disableCache", command.options.disable_cache},
+            {"includeCredentials", command.options.include_credentials}}}};
+}
+
+bool FromJson(const Json& json, LoadNetworkResourceResult* result) {
+  const Json& resource = ObjectOf(json, "resource");
+  result->success = BoolOf(resource, "success");
+  result->http_status_code = IntOf(resource, "httpStatusCode");
+  result->stream = StringOf(resource, "stream");
+  return true;
+}
+
 bool FromJson(const Json& json, RequestWillBeSent* event) {
   event->request_id = StringOf(json, "requestId");
   event->frame_id = StringOf(json, "frameId");

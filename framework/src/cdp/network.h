@@ -36,7 +36,28 @@ struct LoadingFailed {
   bool canceled = false;
 };
 
+// Has the browser load a resource for a frame and hand it over as a stream
+// (read and closed through the IO domain).
+struct LoadNetworkResourceOptions {
+  bool disable_cache = false;
+  bool include_credentials = false;
+};
+struct LoadNetworkResourceResult {
+  bool success = false;
+  int http_status_code = 0;
+  std::string stream;  // empty when there is nothing to read
+};
+struct LoadNetworkResource {
+  static constexpr const char kMethod[] = "Network.loadNetworkResource";
+  using Result = LoadNetworkResourceResult;
+  std::string frame_id;
+  std::string url;
+  LoadNetworkResourceOptions options;
+};
+
 Json ToJson(const Enable&);
+Json ToJson(const LoadNetworkResource& command);
+bool FromJson(const Json& json, LoadNetworkResourceResult* result);
 bool FromJson(const Json& json, RequestWillBeSent* event);
 bool FromJson(const Json& json, ResponseReceived* event);
 bool FromJson(const Json& json, LoadingFailed* event);

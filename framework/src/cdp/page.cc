@@ -60,6 +60,35 @@ Json ToJson(const CaptureScreenshot& command) {
   return {{"format", command.format}, {"quality", command.quality}};
 }
 
+Json ToJson(const PrintToPdf& command) {
+  Json params = {{"landscape", command.landscape},
+                 {"printBackground", command.print_background},
+                 {"displayHeaderFooter", command.display_header_footer},
+                 {"transferMode", command.transfer_mode},
+                 {"paperWidth", command.paper_width},
+                 {"paperHeight", command.paper_height}};
+  if (command.scale)
+    params["scale"] = *command.scale;
+  if (command.margin_top)
+    params["marginTop"] = *command.margin_top;
+  if (command.margin_right)
+    params["marginRight"] = *command.margin_right;
+  if (command.margin_bottom)
+    params["marginBottom"] = *command.margin_bottom;
+  if (command.margin_left)
+    params["marginLeft"] = *command.margin_left;
+  if (!command.header_template.empty())
+    params["headerTemplate"] = command.header_template;
+  if (!command.footer_template.empty())
+    params["footerTemplate"] = command.footer_template;
+  return params;
+}
+
+bool FromJson(const Json& json, PrintToPdfResult* result) {
+  result->data = StringOf(json, "data");
+  return true;
+}
+
 bool FromJson(const Json& json, AddScriptToEvaluateOnNewDocumentResult* r) {
   r->identifier = StringOf(json, "identifier");
   return true;

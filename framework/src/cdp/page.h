@@ -3,6 +3,7 @@
 #ifndef KOVREL_FRAMEWORK_CDP_PAGE_H_
 #define KOVREL_FRAMEWORK_CDP_PAGE_H_
 
+#include <optional>
 #include <string>
 
 #include "cdp/response.h"
@@ -99,6 +100,29 @@ struct CaptureScreenshot {
   int quality = 90;
 };
 
+struct PrintToPdfResult {
+  std::string data;  // base64 of the document
+};
+// Sizes are in inches; margins and scale go out only when set, the
+// templates only when not empty.
+struct PrintToPdf {
+  static constexpr const char kMethod[] = "Page.printToPDF";
+  using Result = PrintToPdfResult;
+  bool landscape = false;
+  bool print_background = false;
+  bool display_header_footer = false;
+  std::string transfer_mode = "ReturnAsBase64";
+  double paper_width = 0;
+  double paper_height = 0;
+  std::optional<double> scale;
+  std::optional<double> margin_top;
+  std::optional<double> margin_right;
+  std::optional<double> margin_bottom;
+  std::optional<double> margin_left;
+  std::string header_template;
+  std::string footer_template;
+};
+
 // A frame as the page describes it.
 struct Frame {
   std::string id;
@@ -168,11 +192,13 @@ Json ToJson(const HandleJavaScriptDialog& command);
 Json ToJson(const StartScreencast& command);
 Json ToJson(const ScreencastFrameAck& command);
 Json ToJson(const CaptureScreenshot& command);
+Json ToJson(const PrintToPdf& command);
 
 bool FromJson(const Json& json, AddScriptToEvaluateOnNewDocumentResult* r);
 bool FromJson(const Json& json, NavigateResult* result);
 bool FromJson(const Json& json, NavigationHistory* result);
 bool FromJson(const Json& json, CaptureScreenshotResult* result);
+bool FromJson(const Json& json, PrintToPdfResult* result);
 bool FromJson(const Json& json, Frame* frame);
 bool FromJson(const Json& json, ScreencastFrame* event);
 bool FromJson(const Json& json, FrameStartedLoading* event);

@@ -30,6 +30,8 @@ Json ToJson(const Evaluate& command) {
     params["silent"] = *command.silent;
   if (command.context_id)
     params["contextId"] = command.context_id;
+  if (command.await_promise)
+    params["awaitPromise"] = *command.await_promise;
   return params;
 }
 

@@ -50,6 +50,7 @@ struct Evaluate {
   std::optional<bool> return_by_value;
   std::optional<bool> silent;
   int context_id = 0;  // 0: the page's main context
+  std::optional<bool> await_promise;
 };
 
 struct ExecutionContextCreated {

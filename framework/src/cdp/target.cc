@@ -18,6 +18,19 @@ Json ToJson(const CloseTarget& command) {
   return {{"targetId", command.target_id}};
 }
 
+Json ToJson(const CreateBrowserContext&) {
+  return Json::object();
+}
+
+Json ToJson(const DisposeBrowserContext& command) {
+  return {{"browserContextId", command.browser_context_id}};
+}
+
+bool FromJson(const Json& json, CreateBrowserContextResult* result) {
+  result->browser_context_id = StringOf(json, "browserContextId");
+  return true;
+}
+
 bool FromJson(const Json& json, CreateTargetResult* result) {
   result->target_id = StringOf(json, "targetId");
   return true;

@@ -37,6 +37,21 @@ struct CloseTarget {
   std::string target_id;
 };
 
+struct CreateBrowserContextResult {
+  std::string browser_context_id;
+};
+// A context of its own: storage and cookies apart from the default one.
+struct CreateBrowserContext {
+  static constexpr const char kMethod[] = "Target.createBrowserContext";
+  using Result = CreateBrowserContextResult;
+};
+
+struct DisposeBrowserContext {
+  static constexpr const char kMethod[] = "Target.disposeBrowserContext";
+  using Result = Empty;
+  std::string browser_context_id;
+};
+
 struct TargetDestroyed {
   static constexpr const char kMethod[] = "Target.targetDestroyed";
   std::string target_id;
@@ -55,6 +70,9 @@ struct TargetCrashed {
 Json ToJson(const CreateTarget& command);
 Json ToJson(const AttachToTarget& command);
 Json ToJson(const CloseTarget& command);
+Json ToJson(const CreateBrowserContext&);
+Json ToJson(const DisposeBrowserContext& command);
+bool FromJson(const Json& json, CreateBrowserContextResult* result);
 bool FromJson(const Json& json, CreateTargetResult* result);
 bool FromJson(const Json& json, AttachToTargetResult* result);
 bool FromJson(const Json& json, TargetDestroyed* event);

@@ -2,15 +2,15 @@
 
 #include <map>
 
+#include "cdp/browser.h"
+#include "cdp/target.h"
 #include "core/context.h"
+#include "engine/browser/engine_channel.h"
 #include "engine/downloads_manager.h"
 #include "engine/engine.h"
 #include "include/base/cef_logging.h"
 
 namespace engine {
-
-using devtools::CommandResult;
-using devtools::Json;
 
 namespace {
 
@@ -35,11 +35,9 @@ std::string GlobalCachePath() {
 }
 
 void Dispose(const std::string& id) {
-  Engine* engine = Engine::Get();
-  if (id.empty() || !engine)
+  if (id.empty() || !Engine::Get())
     return;
-  engine->connection()->SendCommand("Target.disposeBrowserContext",
-                                    {{"browserContextId", id}}, "", nullptr);
+  BrowserTargetSession().SendToBrowser(cdp::target::DisposeBrowserContext{id});
 }
 
 }  // namespace
@@ -113,18 +111,17 @@ void BrowserContext::Create() {
     return;
   }
   std::weak_ptr<BrowserContext> weak = shared_from_this();
-  devtools::DevToolsConnection* connection = engine->connection();
-  connection->SendCommand(
-      "Target.createBrowserContext", Json::object(), "",
-      [weak, connection](const CommandResult& created) {
+  BrowserTargetSession().SendToBrowser(
+      cdp::target::CreateBrowserContext(),
+      [weak](const cdp::Response<cdp::target::CreateBrowserContextResult>&
+                 created) {
         std::shared_ptr<BrowserContext> self = weak.lock();
         if (!created.ok) {
           if (self)
             self->Finish(false, std::string(), created.error_message);
           return;
         }
-        std::string id =
-            created.result.value("browserContextId", std::string());
+        std::string id = created.result.browser_context_id;
         if (!self) {
           Dispose(id);  // nobody wants it any more
           return;
@@ -133,15 +130,15 @@ void BrowserContext::Create() {
           self->Finish(false, id, "the browser named no context");
           return;
         }
-        Json behavior = DownloadsManager::Get()->BehaviorFor(id);
-        if (behavior.is_null()) {
+        std::optional<cdp::browser::SetDownloadBehavior> behavior =
+            DownloadsManager::Get()->BehaviorFor(id);
+        if (!behavior) {
           self->Finish(true, id, std::string());
           return;
         }
         // Downloads of its pages must reach the application like any other.
-        connection->SendCommand(
-            "Browser.setDownloadBehavior", behavior, "",
-            [weak, id](const CommandResult& set) {
+        BrowserTargetSession().SendToBrowser(
+            *behavior, [weak, id](const cdp::Response<cdp::Empty>& set) {
               if (!set.ok) {
                 LOG(WARNING) << "Downloads of a request context will not be "
                                 "reported: "

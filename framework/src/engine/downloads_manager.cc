@@ -7,6 +7,9 @@
 
 #include <algorithm>
 
+#include "cdp/browser.h"
+#include "cdp/raw_channel.h"
+#include "cdp/session.h"
 #include "chromium/chromium_process.h"
 #include "engine/browser_impl.h"
 #include "engine/browser_window_win.h"
@@ -18,7 +21,6 @@
 
 namespace engine {
 
-using devtools::CommandResult;
 using devtools::Json;
 
 namespace {
@@ -184,11 +186,11 @@ bool DownloadsManager::Attach(devtools::DevToolsConnection* connection,
             OnEvent(method, params);
         });
   }
-  CommandResult r = connection->SendCommandSync("Browser.setDownloadBehavior",
-                                                {{"behavior", "allowAndName"},
-                                                 {"downloadPath", host_dir},
-                                                 {"eventsEnabled", true}},
-                                                "", 10000);
+  // Attach reports a refusal to its caller, so it waits for the answer.
+  cdp::browser::SetDownloadBehavior behavior{"allowAndName", host_dir, true};
+  cdp::Response<cdp::Empty> r = cdp::DecodeResponse<cdp::Empty>(
+      connection->SendCommandSync(behavior.kMethod, ToJson(behavior), "",
+                                  10000));
   if (!r.ok) {
     *error = r.error_message;
     return false;
@@ -196,14 +198,13 @@ bool DownloadsManager::Attach(devtools::DevToolsConnection* connection,
   return true;
 }
 
-Json DownloadsManager::BehaviorFor(const std::string& browser_context_id) {
+std::optional<cdp::browser::SetDownloadBehavior> DownloadsManager::BehaviorFor(
+    const std::string& browser_context_id) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!connection_)
-    return nullptr;
-  return {{"behavior", "allowAndName"},
-          {"downloadPath", staging_host_dir_},
-          {"eventsEnabled", true},
-          {"browserContextId", browser_context_id}};
+    return std::nullopt;
+  return cdp::browser::SetDownloadBehavior{"allowAndName", staging_host_dir_,
+                                           true, browser_context_id};
 }
 
 void DownloadsManager::Detach() {
@@ -391,9 +392,11 @@ void DownloadsManager::Cancel(const std::string& guid) {
     std::lock_guard<std::mutex> lock(mutex_);
     connection = connection_;
   }
-  if (connection)
-    connection->SendCommand("Browser.cancelDownload", {{"guid", guid}}, "",
-                            nullptr);
+  if (!connection)
+    return;
+  cdp::ConnectionChannel channel(connection);
+  cdp::Session browser_target([&channel] { return &channel; });
+  browser_target.SendToBrowser(cdp::browser::CancelDownload{guid});
 }
 
 }  // namespace engine

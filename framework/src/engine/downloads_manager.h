@@ -10,8 +10,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "cdp/browser.h"
 #include "devtools/devtools_connection.h"
 #include "include/cef_download_handler.h"
 #include "include/cef_download_item.h"
@@ -54,9 +56,10 @@ class DownloadsManager {
   // browser's profile clean-up.
   void Detach();
 
-  // Parameters of Browser.setDownloadBehavior that bring the downloads of
-  // the browser context |browser_context_id| here too; null when detached.
-  devtools::Json BehaviorFor(const std::string& browser_context_id);
+  // The command that brings the downloads of the browser context
+  // |browser_context_id| here too; none when detached.
+  std::optional<cdp::browser::SetDownloadBehavior> BehaviorFor(
+      const std::string& browser_context_id);
 
   // Called by the callbacks handed to the application.
   void Continue(const std::string& guid,

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "cdp/io.h"
+#include "cdp/network.h"
+#include "cdp/runtime.h"
 #include "devtools/base64.h"
 #include "engine/browser_impl.h"
 #include "engine/ui_task.h"
@@ -15,7 +18,6 @@
 
 namespace engine {
 
-using devtools::CommandResult;
 using devtools::Json;
 
 namespace {
@@ -80,18 +82,24 @@ class Download : public std::enable_shared_from_this<Download> {
 
   void Start() {
     auto self = shared_from_this();
-    browser_->Send("Runtime.evaluate",
-                   {{"expression", PageFetchScript(engine_url_, bypass_cache_)},
-                    {"awaitPromise", true},
-                    {"returnByValue", true}},
-                   [self](const CommandResult& r) { self->OnPageFetch(r); });
+    cdp::runtime::Evaluate evaluate;
+    evaluate.expression = PageFetchScript(engine_url_, bypass_cache_);
+    evaluate.await_promise = true;
+    evaluate.return_by_value = true;
+    browser_->session().Send(
+        evaluate, [self](const cdp::Response<cdp::runtime::EvaluateResult>& r) {
+          self->OnPageFetch(r);
+        });
   }
 
  private:
-  void OnPageFetch(const CommandResult& r) {
+  void OnPageFetch(const cdp::Response<cdp::runtime::EvaluateResult>& r) {
+    // The script answers with an object, which comes back as its JSON text.
     const Json value =
-        r.ok ? r.result.value("result", Json::object()).value("value", Json())
-             : Json();
+        r.ok && r.result.result.has_value && !r.result.result.value_is_string
+            ? Json::parse(r.result.result.value, nullptr,
+                          /*allow_exceptions=*/false)
+            : Json();
     if (value.is_object() && !value.value("blocked", false)) {
       std::string bytes;
       devtools::Base64Decode(value.value("data", std::string()), &bytes);
@@ -104,50 +112,51 @@ class Download : public std::enable_shared_from_this<Download> {
   // The browser loads for the page what the page itself may not read.
   void LoadThroughBrowser() {
     auto self = shared_from_this();
-    browser_->Send(
-        "Network.loadNetworkResource",
-        {{"frameId", browser_->target_id()},
-         {"url", engine_url_},
-         {"options",
-          {{"disableCache", bypass_cache_}, {"includeCredentials", false}}}},
-        [self](const CommandResult& r) {
-          const Json resource = r.ok
-                                    ? r.result.value("resource", Json::object())
-                                    : Json::object();
-          self->status_ = resource.value("httpStatusCode", 0);
-          std::string stream = resource.value("stream", "");
-          if (!resource.value("success", false) || stream.empty()) {
+    cdp::network::LoadNetworkResource load;
+    load.frame_id = browser_->target_id();
+    load.url = engine_url_;
+    load.options.disable_cache = bypass_cache_;
+    load.options.include_credentials = false;
+    browser_->session().Send(
+        load,
+        [self](
+            const cdp::Response<cdp::network::LoadNetworkResourceResult>& r) {
+          const cdp::network::LoadNetworkResourceResult resource =
+              r.ok ? r.result : cdp::network::LoadNetworkResourceResult();
+          self->status_ = resource.http_status_code;
+          if (!resource.success || resource.stream.empty()) {
             self->Finish(self->status_, std::string());
             return;
           }
-          self->ReadStream(stream);
+          self->ReadStream(resource.stream);
         });
   }
 
   void ReadStream(const std::string& handle) {
     auto self = shared_from_this();
-    browser_->Send("IO.read", {{"handle", handle}, {"size", 1 << 20}},
-                   [self, handle](const CommandResult& r) {
-                     if (!r.ok) {
-                       self->Finish(self->status_, std::string());
-                       return;
-                     }
-                     std::string chunk = r.result.value("data", "");
-                     if (r.result.value("base64Encoded", false)) {
-                       std::string decoded;
-                       devtools::Base64Decode(chunk, &decoded);
-                       chunk.swap(decoded);
-                     }
-                     self->bytes_ += chunk;
-                     bool eof = r.result.value("eof", true);
-                     if (eof || self->bytes_.size() > kMaxImageBytes) {
-                       self->browser_->Send("IO.close", {{"handle", handle}});
-                       self->Finish(self->status_, eof ? std::move(self->bytes_)
-                                                       : std::string());
-                       return;
-                     }
-                     self->ReadStream(handle);
-                   });
+    browser_->session().Send(
+        cdp::io::Read{handle, 1 << 20},
+        [self, handle](const cdp::Response<cdp::io::ReadResult>& r) {
+          if (!r.ok) {
+            self->Finish(self->status_, std::string());
+            return;
+          }
+          std::string chunk = r.result.data;
+          if (r.result.base64_encoded) {
+            std::string decoded;
+            devtools::Base64Decode(chunk, &decoded);
+            chunk.swap(decoded);
+          }
+          self->bytes_ += chunk;
+          bool eof = r.result.eof;
+          if (eof || self->bytes_.size() > kMaxImageBytes) {
+            self->browser_->session().Send(cdp::io::Close{handle});
+            self->Finish(self->status_,
+                         eof ? std::move(self->bytes_) : std::string());
+            return;
+          }
+          self->ReadStream(handle);
+        });
   }
 
   void Finish(int status, std::string bytes) {

@@ -9,7 +9,6 @@
 
 namespace engine {
 
-using devtools::CommandResult;
 using devtools::Json;
 
 namespace {
@@ -66,37 +65,35 @@ bool WriteFile(const std::wstring& path, const std::string& bytes) {
 
 }  // namespace
 
-Json PdfPrintParams(const CefPdfPrintSettings& settings,
-                    const std::string& page_url) {
-  Json params = {{"landscape", settings.landscape != 0},
-                 {"printBackground", settings.backgrounds_enabled != 0},
-                 {"transferMode", "ReturnAsBase64"}};
+cdp::page::PrintToPdf PdfPrintCommand(const CefPdfPrintSettings& settings,
+                                      const std::string& page_url) {
+  cdp::page::PrintToPdf command;
+  command.landscape = settings.landscape != 0;
+  command.print_background = settings.backgrounds_enabled != 0;
   if (settings.page_width > 0 && settings.page_height > 0) {
-    params["paperWidth"] = settings.page_width / kMicronsPerInch;
-    params["paperHeight"] = settings.page_height / kMicronsPerInch;
+    command.paper_width = settings.page_width / kMicronsPerInch;
+    command.paper_height = settings.page_height / kMicronsPerInch;
   } else {
     // A4, as the framework promises for unset sizes.
-    params["paperWidth"] = 210000 / kMicronsPerInch;
-    params["paperHeight"] = 297000 / kMicronsPerInch;
+    command.paper_width = 210000 / kMicronsPerInch;
+    command.paper_height = 297000 / kMicronsPerInch;
   }
   if (settings.scale_factor > 0)
-    params["scale"] = settings.scale_factor / 100.0;
+    command.scale = settings.scale_factor / 100.0;
   switch (settings.margin_type) {
     case PDF_PRINT_MARGIN_NONE:
-      for (const char* side :
-           {"marginTop", "marginRight", "marginBottom", "marginLeft"})
-        params[side] = 0;
+      command.margin_top = command.margin_right = command.margin_bottom =
+          command.margin_left = 0.0;
       break;
     case PDF_PRINT_MARGIN_MINIMUM:
-      for (const char* side :
-           {"marginTop", "marginRight", "marginBottom", "marginLeft"})
-        params[side] = 0.1;
+      command.margin_top = command.margin_right = command.margin_bottom =
+          command.margin_left = 0.1;
       break;
     case PDF_PRINT_MARGIN_CUSTOM:
-      params["marginTop"] = settings.margin_top / kPointsPerInch;
-      params["marginRight"] = settings.margin_right / kPointsPerInch;
-      params["marginBottom"] = settings.margin_bottom / kPointsPerInch;
-      params["marginLeft"] = settings.margin_left / kPointsPerInch;
+      command.margin_top = settings.margin_top / kPointsPerInch;
+      command.margin_right = settings.margin_right / kPointsPerInch;
+      command.margin_bottom = settings.margin_bottom / kPointsPerInch;
+      command.margin_left = settings.margin_left / kPointsPerInch;
       break;
     default:
       break;
@@ -106,23 +103,26 @@ Json PdfPrintParams(const CefPdfPrintSettings& settings,
                           ? page_url
                           : settings.header_footer_url.ToString();
     std::string title = settings.header_footer_title.ToString();
-    params["displayHeaderFooter"] = true;
+    command.display_header_footer = true;
     // The page's title is the printer's to fill unless one was given.
-    params["headerTemplate"] = Band(
+    command.header_template = Band(
         title.empty() ? "<span class=\"title\"></span>" : EscapeHtml(title),
         "<span class=\"date\"></span>");
-    params["footerTemplate"] = Band(EscapeHtml(url),
-                                    "<span class=\"pageNumber\"></span>/"
-                                    "<span class=\"totalPages\"></span>");
+    command.footer_template = Band(EscapeHtml(url),
+                                   "<span class=\"pageNumber\"></span>/"
+                                   "<span class=\"totalPages\"></span>");
     // The header and footer need room of their own.
     if (settings.margin_type == PDF_PRINT_MARGIN_DEFAULT) {
-      params["marginTop"] = 0.5;
-      params["marginBottom"] = 0.5;
+      command.margin_top = 0.5;
+      command.margin_bottom = 0.5;
     }
-  } else {
-    params["displayHeaderFooter"] = false;
   }
-  return params;
+  return command;
+}
+
+Json PdfPrintParams(const CefPdfPrintSettings& settings,
+                    const std::string& page_url) {
+  return cdp::page::ToJson(PdfPrintCommand(settings, page_url));
 }
 
 void PrintBrowserToPdf(BrowserImpl* browser,
@@ -143,28 +143,27 @@ void PrintBrowserToPdf(BrowserImpl* browser,
   }
   CefRefPtr<CefFrame> frame = browser->GetMainFrame();
   std::string url = frame ? frame->GetURL().ToString() : std::string();
-  browser->Send("Page.printToPDF", PdfPrintParams(settings, url),
-                [self, path, finish](const CommandResult& r) {
-                  std::string bytes;
-                  if (!r.ok) {
-                    LOG(ERROR)
-                        << "The page could not be printed: " << r.error_message;
-                    finish(false);
-                    return;
-                  }
-                  if (!devtools::Base64Decode(
-                          r.result.value("data", std::string()), &bytes) ||
-                      bytes.empty()) {
-                    LOG(ERROR) << "The printed page came back unreadable.";
-                    finish(false);
-                    return;
-                  }
-                  bool ok = WriteFile(path, bytes);
-                  if (!ok)
-                    LOG(ERROR) << "Cannot write the PDF file "
-                               << CefString(path).ToString();
-                  finish(ok);
-                });
+  browser->session().Send(
+      PdfPrintCommand(settings, url),
+      [self, path,
+       finish](const cdp::Response<cdp::page::PrintToPdfResult>& r) {
+        std::string bytes;
+        if (!r.ok) {
+          LOG(ERROR) << "The page could not be printed: " << r.error_message;
+          finish(false);
+          return;
+        }
+        if (!devtools::Base64Decode(r.result.data, &bytes) || bytes.empty()) {
+          LOG(ERROR) << "The printed page came back unreadable.";
+          finish(false);
+          return;
+        }
+        bool ok = WriteFile(path, bytes);
+        if (!ok)
+          LOG(ERROR) << "Cannot write the PDF file "
+                     << CefString(path).ToString();
+        finish(ok);
+      });
 }
 
 }  // namespace engine

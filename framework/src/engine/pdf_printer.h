@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cdp/page.h"
 #include "devtools/devtools_connection.h"
 #include "include/cef_pdf_print_callback.h"
 #include "include/internal/cef_types_browser.h"
@@ -13,9 +14,12 @@ namespace engine {
 
 class BrowserImpl;
 
-// The protocol parameters for |settings|. |page_url| (the URL the
-// application knows) fills the header and footer when the settings name
-// none.
+// The print command for |settings|. |page_url| (the URL the application
+// knows) fills the header and footer when the settings name none.
+cdp::page::PrintToPdf PdfPrintCommand(const CefPdfPrintSettings& settings,
+                                      const std::string& page_url);
+
+// The protocol parameters PdfPrintCommand() sends.
 devtools::Json PdfPrintParams(const CefPdfPrintSettings& settings,
                               const std::string& page_url);
 

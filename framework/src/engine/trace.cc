@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cdp/session.h"
+#include "cdp/tracing.h"
+#include "engine/browser/engine_channel.h"
 #include "engine/engine.h"
 #include "engine/ui_task.h"
 #include "include/base/cef_logging.h"
@@ -16,7 +19,6 @@
 
 namespace {
 
-using devtools::CommandResult;
 using devtools::Json;
 
 struct Recording {
@@ -70,18 +72,18 @@ void OnTracingEvent(const std::string& method,
   if (!session.empty())
     return;
   Recording& recording = TheRecording();
-  if (method == "Tracing.dataCollected") {
-    auto value = params.find("value");
-    if (value == params.end() || !value->is_array())
+  if (method == cdp::tracing::DataCollected::kMethod) {
+    cdp::tracing::DataCollected data;
+    if (!FromJson(params, &data))
       return;
     std::lock_guard<std::mutex> lock(recording.mutex);
     if (!recording.active)
       return;
-    for (const Json& event : *value)
-      recording.events.push_back(event.dump());
+    for (std::string& event : data.value)
+      recording.events.push_back(std::move(event));
     return;
   }
-  if (method != "Tracing.tracingComplete")
+  if (method != cdp::tracing::TracingComplete::kMethod)
     return;
   std::vector<std::string> events;
   std::wstring path;
@@ -136,11 +138,10 @@ bool CefBeginTracing(const CefString& categories,
     recording.subscription =
         engine->connection()->AddEventHandler("", "", OnTracingEvent);
   }
-  Json params = {{"transferMode", "ReportEvents"}};
-  if (!categories.empty())
-    params["categories"] = categories.ToString();
-  engine->connection()->SendCommand(
-      "Tracing.start", params, "", [callback](const CommandResult& r) {
+  cdp::tracing::Start start;
+  start.categories = categories.ToString();
+  engine::BrowserTargetSession().SendToBrowser(
+      start, [callback](const cdp::Response<cdp::Empty>& r) {
         if (!r.ok) {
           LOG(ERROR) << "The browser refused to start tracing: "
                      << r.error_message;
@@ -177,8 +178,8 @@ bool CefEndTracing(const CefString& tracing_file,
         tracing_file.empty() ? DefaultTracePath() : tracing_file.ToWString();
     recording.callback = callback;
   }
-  engine->connection()->SendCommand(
-      "Tracing.end", Json::object(), "", [](const CommandResult& r) {
+  engine::BrowserTargetSession().SendToBrowser(
+      cdp::tracing::End(), [](const cdp::Response<cdp::Empty>& r) {
         if (r.ok)
           return;
         LOG(ERROR) << "The browser could not stop tracing: " << r.error_message;

@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "cdp/browser.h"
 #include "cdp/emulation.h"
 #include "cdp/fetch.h"
 #include "cdp/input.h"
+#include "cdp/io.h"
 #include "cdp/net_errors.h"
 #include "cdp/network.h"
 #include "cdp/page.h"
 #include "cdp/runtime.h"
 #include "cdp/target.h"
+#include "cdp/tracing.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -173,6 +176,79 @@ TEST(CdpCommandTest, OptionalParametersGoOutOnlyWhenSet) {
       {"screencast ack",
        ToJson(cdp::page::ScreencastFrameAck{5}),
        {{"sessionId", 5}}},
+      {"evaluate awaiting",
+       ToJson(cdp::runtime::Evaluate{"p", true, {}, 0, true}),
+       {{"expression", "p"}, {"returnByValue", true}, {"awaitPromise", true}}},
+      {"print with defaults",
+       ToJson(cdp::page::PrintToPdf{false, true, false, "ReturnAsBase64", 8.5,
+                                    11}),
+       {{"landscape", false},
+        {"printBackground", true},
+        {"displayHeaderFooter", false},
+        {"transferMode", "ReturnAsBase64"},
+        {"paperWidth", 8.5},
+        {"paperHeight", 11}}},
+      {"print with margins and bands",
+       ToJson(cdp::page::PrintToPdf{true, false, true, "ReturnAsBase64", 1, 2,
+                                    0.5, 0.0, 0.1, 0.2, 0.3, "H", "F"}),
+       {{"landscape", true},
+        {"printBackground", false},
+        {"displayHeaderFooter", true},
+        {"transferMode", "ReturnAsBase64"},
+        {"paperWidth", 1},
+        {"paperHeight", 2},
+        {"scale", 0.5},
+        {"marginTop", 0.0},
+        {"marginRight", 0.1},
+        {"marginBottom", 0.2},
+        {"marginLeft", 0.3},
+        {"headerTemplate", "H"},
+        {"footerTemplate", "F"}}},
+      {"load resource",
+       ToJson(cdp::network::LoadNetworkResource{
+           "F", "http://a/i.png", {true, false}}),
+       {{"frameId", "F"},
+        {"url", "http://a/i.png"},
+        {"options", {{"disableCache", true}, {"includeCredentials", false}}}}},
+      {"io read",
+       ToJson(cdp::io::Read{"S", 1 << 20}),
+       {{"handle", "S"}, {"size", 1 << 20}}},
+      {"io read default size", ToJson(cdp::io::Read{"S"}), {{"handle", "S"}}},
+      {"io close", ToJson(cdp::io::Close{"S"}), {{"handle", "S"}}},
+      {"trace default categories",
+       ToJson(cdp::tracing::Start{}),
+       {{"transferMode", "ReportEvents"}}},
+      {"trace categories",
+       ToJson(cdp::tracing::Start{"blink,v8"}),
+       {{"transferMode", "ReportEvents"}, {"categories", "blink,v8"}}},
+      {"trace end", ToJson(cdp::tracing::End{}), Json::object()},
+      {"downloads of the browser",
+       ToJson(cdp::browser::SetDownloadBehavior{"allowAndName", "/tmp/d", true,
+                                                ""}),
+       {{"behavior", "allowAndName"},
+        {"downloadPath", "/tmp/d"},
+        {"eventsEnabled", true}}},
+      {"downloads of a context",
+       ToJson(cdp::browser::SetDownloadBehavior{"allowAndName", "/tmp/d", true,
+                                                "C"}),
+       {{"behavior", "allowAndName"},
+        {"downloadPath", "/tmp/d"},
+        {"eventsEnabled", true},
+        {"browserContextId", "C"}}},
+      {"downloads denied",
+       ToJson(cdp::browser::SetDownloadBehavior{"deny"}),
+       {{"behavior", "deny"}, {"eventsEnabled", false}}},
+      {"cancel download",
+       ToJson(cdp::browser::CancelDownload{"G", ""}),
+       {{"guid", "G"}}},
+      {"cancel download of a context",
+       ToJson(cdp::browser::CancelDownload{"G", "C"}),
+       {{"guid", "G"}, {"browserContextId", "C"}}},
+      {"create context", ToJson(cdp::target::CreateBrowserContext{}),
+       Json::object()},
+      {"dispose context",
+       ToJson(cdp::target::DisposeBrowserContext{"C"}),
+       {{"browserContextId", "C"}}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.actual, c.expected) << c.name;
@@ -222,6 +298,60 @@ TEST(CdpEventTest, PageEventsDecodeWhatPeersSendAndDefaultTheRest) {
       "type":"Document","request":{"url":"http://a/"}})"),
                        &request));
   EXPECT_EQ(request.url, "http://a/");
+}
+
+TEST(CdpResultTest, ResultsDecodeWhatPeersSendAndDefaultTheRest) {
+  cdp::page::PrintToPdfResult printed;
+  ASSERT_TRUE(
+      FromJson(Json::parse(R"({"data":"JVBERg==","stream":"x"})"), &printed));
+  EXPECT_EQ(printed.data, "JVBERg==");
+  ASSERT_TRUE(FromJson(Json::parse(R"({"data":7})"), &printed));
+  EXPECT_EQ(printed.data, "");
+
+  cdp::network::LoadNetworkResourceResult loaded;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"resource":{"success":true,
+      "httpStatusCode":200,"stream":"S1","headers":{}}})"),
+                       &loaded));
+  EXPECT_TRUE(loaded.success);
+  EXPECT_EQ(loaded.http_status_code, 200);
+  EXPECT_EQ(loaded.stream, "S1");
+  cdp::network::LoadNetworkResourceResult failed;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"resource":{"success":false,
+      "netErrorName":"net::ERR_FAILED"}})"),
+                       &failed));
+  EXPECT_FALSE(failed.success);
+  EXPECT_EQ(failed.http_status_code, 0);
+  EXPECT_EQ(failed.stream, "");
+
+  cdp::target::CreateBrowserContextResult context;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"browserContextId":"C1"})"), &context));
+  EXPECT_EQ(context.browser_context_id, "C1");
+  ASSERT_TRUE(FromJson(Json::object(), &context));
+  EXPECT_EQ(context.browser_context_id, "");
+
+  cdp::io::ReadResult chunk;
+  ASSERT_TRUE(FromJson(
+      Json::parse(R"({"data":"QUJD","base64Encoded":true,"eof":false})"),
+      &chunk));
+  EXPECT_EQ(chunk.data, "QUJD");
+  EXPECT_TRUE(chunk.base64_encoded);
+  EXPECT_FALSE(chunk.eof);
+  cdp::tracing::DataCollected data;
+  ASSERT_TRUE(
+      FromJson(Json::parse(R"({"value":[{"name":"a","ts":1},[2]]})"), &data));
+  ASSERT_EQ(data.value.size(), 2u);
+  EXPECT_EQ(Json::parse(data.value[0]), Json({{"name", "a"}, {"ts", 1}}));
+  EXPECT_EQ(data.value[1], "[2]");
+  // A batch without a list of events is not one.
+  EXPECT_FALSE(FromJson(Json::parse(R"({"value":{"name":"a"}})"), &data));
+  EXPECT_TRUE(data.value.empty());
+  EXPECT_FALSE(FromJson(Json::object(), &data));
+
+  // A reader must not loop on a chunk that does not say there is more.
+  cdp::io::ReadResult bare;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"data":"x"})"), &bare));
+  EXPECT_FALSE(bare.base64_encoded);
+  EXPECT_TRUE(bare.eof);
 }
 
 TEST(CdpEventTest, RuntimeEventsAndValuesReadAsTheConsoleShowsThem) {

@@ -45,4 +45,9 @@ cdp::RawChannel* EngineChannel() {
   return Engine::Get() ? channel : nullptr;
 }
 
+cdp::Session& BrowserTargetSession() {
+  static cdp::Session* const session = new cdp::Session(EngineChannelSource());
+  return *session;
+}
+
 }  // namespace engine

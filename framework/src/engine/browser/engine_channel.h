@@ -17,6 +17,10 @@ inline cdp::Session::ChannelSource EngineChannelSource() {
   return [] { return EngineChannel(); };
 }
 
+// Commands to the browser target itself, for code that has no page: send
+// with SendToBrowser(); it never attaches to a page.
+cdp::Session& BrowserTargetSession();
+
 }  // namespace engine
 
 #endif  // KOVREL_FRAMEWORK_ENGINE_BROWSER_ENGINE_CHANNEL_H_
