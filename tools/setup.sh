@@ -7,7 +7,7 @@ build="${KOVREL_BUILD_DIR:-$root/build}"
 
 packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
           wine wine64 xvfb xauth x11-utils xdotool openbox imagemagick poppler-utils
-          chromium googletest nlohmann-json3-dev)
+          chromium googletest nlohmann-json3-dev python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
