@@ -21,19 +21,6 @@ LaunchOptions DefaultOptions() {
   return options;
 }
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() &&
-         (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
-    s.pop_back();
-  return s;
-}
-
-// Host processes whose command line names |needle|.
-std::string ProcessesMentioning(const std::string& needle) {
-  return Trimmed(
-      RunOnHost("pgrep -af -- '" + needle + "' | grep -v pgrep || true"));
-}
-
 // Every listening socket on |port|, from the host's socket tables, as
 // "address:port" in the kernel's hex notation.
 std::vector<std::string> ListenersOn(uint16_t port) {

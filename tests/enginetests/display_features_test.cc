@@ -22,12 +22,6 @@
 namespace enginetest {
 namespace {
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-    text.pop_back();
-  return text;
-}
-
 // Image bytes made by ImageMagick on the host.
 std::string MakeImage(const std::string& convert_arguments) {
   std::string bytes;

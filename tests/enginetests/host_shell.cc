@@ -72,3 +72,15 @@ std::string RunOnHost(const std::string& script, int timeout_ms) {
   }
   return "<timeout>";
 }
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  return text;
+}
+
+std::string ProcessesMentioning(const std::string& needle) {
+  return Trimmed(
+      RunOnHost("pgrep -af -- '" + needle + "' | grep -v pgrep || true"));
+}

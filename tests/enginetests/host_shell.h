@@ -17,4 +17,11 @@ std::wstring HostPathForWindows(const std::string& host_path);
 // True when the host path exists, as seen through Wine.
 bool HostPathExists(const std::string& host_path);
 
+// |text| without the line ends and spaces a shell command leaves at its end.
+std::string Trimmed(std::string text);
+
+// Host processes whose command line names |needle|, one per line; empty
+// when there are none.
+std::string ProcessesMentioning(const std::string& needle);
+
 #endif  // KOVREL_TESTS_ENGINETESTS_HOST_SHELL_H_

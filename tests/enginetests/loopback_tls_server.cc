@@ -11,14 +11,6 @@ namespace enginetest {
 
 namespace {
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() &&
-         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-    text.pop_back();
-  }
-  return text;
-}
-
 const char kServerScript[] =
     "const https = require('https'), fs = require('fs');\n"
     "const server = https.createServer({key: fs.readFileSync('leaf.key'),\n"

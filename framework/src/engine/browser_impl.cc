@@ -681,22 +681,6 @@ void BrowserImpl::ImeCancelComposition() {
   input_.ImeCancelComposition();
 }
 
-bool BrowserImpl::BeginDrag(CefRefPtr<CefDragData> data,
-                            int x,
-                            int y,
-                            int allowed_ops,
-                            int modifiers) {
-  return input_.BeginDrag(data, x, y, allowed_ops, modifiers);
-}
-
-void BrowserImpl::ContinueDrag(const char* type,
-                               int x,
-                               int y,
-                               int allowed_ops,
-                               int modifiers) {
-  input_.ContinueDrag(type, x, y, allowed_ops, modifiers);
-}
-
 void BrowserImpl::DragTargetDragEnter(CefRefPtr<CefDragData> drag_data,
                                       const CefMouseEvent& event,
                                       DragOperationsMask allowed_ops) {

@@ -107,17 +107,6 @@ class BrowserImpl : public CefBrowser,
   // Asks the page for a picture of what it shows now, handed to the window
   // as a frame; UI thread.
   void RequestSettledFrame();
-  // Drags into the view (see InputDispatcher).
-  bool BeginDrag(CefRefPtr<CefDragData> data,
-                 int x,
-                 int y,
-                 int allowed_ops,
-                 int modifiers);
-  void ContinueDrag(const char* type,
-                    int x,
-                    int y,
-                    int allowed_ops,
-                    int modifiers);
   // Navigations the framework started in this browser so far.
   int navigation_count() const { return navigation_.count(); }
   // The request for |engine_url| was refused over its certificate; unless

@@ -194,9 +194,10 @@ HRESULT DropTarget::DragEnter(IDataObject* object,
                               DWORD* effect) {
   allowed_ = *effect;
   POINT at = ToClient(point);
-  entered_ = object && browser_->BeginDrag(DragDataFromOle(object), at.x, at.y,
-                                           OperationsFromEffects(allowed_),
-                                           ModifiersFromKeys(keys));
+  entered_ =
+      object && browser_->input().BeginDrag(DragDataFromOle(object), at.x, at.y,
+                                            OperationsFromEffects(allowed_),
+                                            ModifiersFromKeys(keys));
   *effect = entered_ ? ChosenEffect(keys, allowed_) : DROPEFFECT_NONE;
   return S_OK;
 }
@@ -208,16 +209,16 @@ HRESULT DropTarget::DragOver(DWORD keys, POINTL point, DWORD* effect) {
   }
   allowed_ = *effect;
   POINT at = ToClient(point);
-  browser_->ContinueDrag("dragOver", at.x, at.y,
-                         OperationsFromEffects(allowed_),
-                         ModifiersFromKeys(keys));
+  browser_->input().ContinueDrag("dragOver", at.x, at.y,
+                                 OperationsFromEffects(allowed_),
+                                 ModifiersFromKeys(keys));
   *effect = ChosenEffect(keys, allowed_);
   return S_OK;
 }
 
 HRESULT DropTarget::DragLeave() {
   if (entered_)
-    browser_->ContinueDrag("dragCancel", 0, 0, -1, 0);
+    browser_->input().ContinueDrag("dragCancel", 0, 0, -1, 0);
   entered_ = false;
   return S_OK;
 }
@@ -232,8 +233,9 @@ HRESULT DropTarget::Drop(IDataObject* object,
   }
   entered_ = false;
   POINT at = ToClient(point);
-  browser_->ContinueDrag("drop", at.x, at.y, OperationsFromEffects(*effect),
-                         ModifiersFromKeys(keys));
+  browser_->input().ContinueDrag("drop", at.x, at.y,
+                                 OperationsFromEffects(*effect),
+                                 ModifiersFromKeys(keys));
   *effect = ChosenEffect(keys, *effect);
   return S_OK;
 }

@@ -23,19 +23,6 @@ LaunchOptions DefaultOptions() {
   return options;
 }
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() &&
-         (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
-    s.pop_back();
-  return s;
-}
-
-// Host processes whose command line names |needle|.
-std::string ProcessesMentioning(const std::string& needle) {
-  return Trimmed(
-      RunOnHost("pgrep -af -- '" + needle + "' | grep -v pgrep || true"));
-}
-
 TEST(ChromiumProcessTest, MissingBrowserIsReportedPlainly) {
   LaunchOptions options = DefaultOptions();
   options.chromium_path = "/nonexistent/chromium";
