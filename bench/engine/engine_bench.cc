@@ -22,7 +22,7 @@
 #include "chromium/chromium_process.h"
 #include "devtools/devtools_connection.h"
 #include "devtools/websocket_client.h"
-#include "engine/browser_impl.h"
+#include "engine/browser/browser_impl.h"
 #include "engine/engine.h"
 #include "engine_session.h"
 #include "test_renderer_app.h"

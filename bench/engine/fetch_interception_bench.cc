@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "cdp/fetch.h"
-#include "engine/browser_impl.h"
+#include "engine/browser/browser_impl.h"
 #include "engine/engine.h"
-#include "engine/request_interceptor.h"
+#include "engine/network/request_interceptor.h"
 #include "engine_session.h"
 #include "include/cef_resource_request_handler.h"
 #include "loopback_http_server.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/downloads_manager.h"
+#include "engine/network/downloads_manager.h"
 #include "engine_session.h"
 #include "gtest/gtest.h"
 #include "host_shell.h"

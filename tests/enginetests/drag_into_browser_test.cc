@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser_impl.h"
+#include "engine/browser/browser_impl.h"
 #include "engine_session.h"
 #include "gtest/gtest.h"
 #include "host_shell.h"

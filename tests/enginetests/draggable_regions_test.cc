@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/draggable_regions.h"
+#include "engine/page/draggable_regions.h"
 #include "engine_session.h"
 #include "gtest/gtest.h"
 #include "include/cef_drag_handler.h"

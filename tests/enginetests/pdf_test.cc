@@ -4,7 +4,7 @@
 #include <future>
 #include <string>
 
-#include "engine/pdf_printer.h"
+#include "engine/page/pdf_printer.h"
 #include "engine_session.h"
 #include "gtest/gtest.h"
 #include "host_shell.h"

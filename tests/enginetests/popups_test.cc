@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/popups_manager.h"
+#include "engine/browser/popups_manager.h"
 #include "engine/ui_task.h"
 #include "engine_session.h"
 #include "gtest/gtest.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/browser_context.h"
+#include "engine/context/browser_context.h"
 #include "engine/engine.h"
 #include "engine_session.h"
 #include "gtest/gtest.h"

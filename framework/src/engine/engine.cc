@@ -6,11 +6,11 @@
 
 #include "devtools/recording_transport.h"
 #include "devtools/websocket_client.h"
-#include "engine/browser_impl.h"
-#include "engine/downloads_manager.h"
-#include "engine/frame_decoder_win.h"
-#include "engine/popups_manager.h"
-#include "engine/renderer_host.h"
+#include "engine/browser/browser_impl.h"
+#include "engine/network/downloads_manager.h"
+#include "engine/windows/frame_decoder_win.h"
+#include "engine/browser/popups_manager.h"
+#include "engine/renderer_host/renderer_host.h"
 #include "include/base/cef_logging.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/browser_context.h"
+#include "engine/context/browser_context.h"
 
 #include "gtest/gtest.h"
 

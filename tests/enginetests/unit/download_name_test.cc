@@ -1,4 +1,4 @@
-#include "engine/downloads_manager.h"
+#include "engine/network/downloads_manager.h"
 
 #include "gtest/gtest.h"
 

@@ -1,4 +1,4 @@
-#include "engine/pdf_printer.h"
+#include "engine/page/pdf_printer.h"
 
 #include "gtest/gtest.h"
 #include "include/internal/cef_types_browser.h"

@@ -1,4 +1,4 @@
-#include "engine/popups_manager.h"
+#include "engine/browser/popups_manager.h"
 
 #include <string>
 #include <vector>

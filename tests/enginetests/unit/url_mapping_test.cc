@@ -1,4 +1,4 @@
-#include "engine/url_mapping.h"
+#include "engine/network/url_mapping.h"
 
 #include "engine/engine.h"
 #include "engine_session.h"

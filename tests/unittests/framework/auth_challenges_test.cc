@@ -2,7 +2,7 @@
 // given up after a few tries, each request counts on its own, and what
 // the page remembers of old requests goes once they have been quiet long.
 
-#include "engine/auth_challenges.h"
+#include "engine/network/auth_challenges.h"
 
 #include <string>
 

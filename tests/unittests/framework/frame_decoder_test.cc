@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/frame_decoder_win.h"
+#include "engine/windows/frame_decoder_win.h"
 #include "gtest/gtest.h"
 
 namespace {

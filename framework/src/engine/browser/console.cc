@@ -1,7 +1,7 @@
 #include "engine/browser/console.h"
 
 #include "cdp/runtime.h"
-#include "engine/url_mapping.h"
+#include "engine/network/url_mapping.h"
 #include "include/base/cef_logging.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cdp/runtime.h"
-#include "engine/find_in_page.h"
+#include "engine/page/find_in_page.h"
 #include "include/cef_find_handler.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "cdp/emulation.h"
-#include "engine/drag_into_page.h"
+#include "engine/page/drag_into_page.h"
 #include "include/cef_drag_handler.h"
 
 namespace engine {

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "cdp/page.h"
-#include "engine/js_dialog_win.h"
-#include "engine/url_mapping.h"
+#include "engine/windows/js_dialog_win.h"
+#include "engine/network/url_mapping.h"
 #include "include/cef_jsdialog_handler.h"
 
 namespace engine {

@@ -3,8 +3,8 @@
 #include "cdp/net_errors.h"
 #include "cdp/network.h"
 #include "cdp/page.h"
-#include "engine/external_protocol_win.h"
-#include "engine/url_mapping.h"
+#include "engine/windows/external_protocol_win.h"
+#include "engine/network/url_mapping.h"
 
 namespace engine {
 

@@ -5,11 +5,11 @@
 #include "cdp/page.h"
 #include "cdp/runtime.h"
 #include "cdp/security.h"
-#include "engine/browser_impl.h"
-#include "engine/certificate_errors.h"
-#include "engine/page_hooks.h"
-#include "engine/renderer_host.h"
-#include "engine/request_interceptor.h"
+#include "engine/browser/browser_impl.h"
+#include "engine/network/certificate_errors.h"
+#include "engine/page/page_hooks.h"
+#include "engine/renderer_host/renderer_host.h"
+#include "engine/network/request_interceptor.h"
 
 namespace engine {
 

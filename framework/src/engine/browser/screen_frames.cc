@@ -2,7 +2,7 @@
 
 #include "cdp/page.h"
 #include "devtools/base64.h"
-#include "engine/browser_window_win.h"
+#include "engine/windows/browser_window_win.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/browser/page_host.h"
-#include "engine/frame_decoder_win.h"
+#include "engine/windows/frame_decoder_win.h"
 
 namespace engine {
 

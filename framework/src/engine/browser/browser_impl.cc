@@ -1,0 +1,733 @@
+#include "engine/browser/browser_impl.h"
+
+#include <windows.h>
+
+#include <thread>
+
+#include "cdp/emulation.h"
+#include "cdp/page.h"
+#include "cdp/runtime.h"
+#include "cdp/target.h"
+#include "engine/browser/engine_channel.h"
+#include "engine/windows/browser_window_win.h"
+#include "engine/page/display_hooks.h"
+#include "engine/engine.h"
+#include "engine/windows/external_protocol_win.h"
+#include "engine/windows/file_dialog_win.h"
+#include "engine/network/image_download.h"
+#include "engine/page/pdf_printer.h"
+#include "engine/network/request_interceptor.h"
+#include "engine/ui_task.h"
+#include "include/base/cef_logging.h"
+#include "values/values_impl.h"
+
+namespace engine {
+
+namespace {
+
+std::atomic<int> g_next_devtools_message{1000000};
+
+}  // namespace
+
+BrowserImpl::BrowserImpl(int id,
+                         CefRefPtr<CefClient> client,
+                         const CefWindowInfo& window_info,
+                         const CefBrowserSettings& settings,
+                         bool is_popup,
+                         CefRefPtr<CefRequestContext> request_context)
+    : id_(id),
+      client_(client),
+      handlers_(client),
+      window_info_(window_info),
+      settings_(settings),
+      is_popup_(is_popup),
+      request_context_(RequestContextImpl::From(request_context)),
+      session_(EngineChannelSource()),
+      renderer_(std::make_shared<RendererHost>(this)),
+      frames_(this,
+              [this](int64 frame) {
+                if (renderer_)
+                  renderer_->OnFrameDetached(frame);
+              }),
+      navigation_(
+          this,
+          &frames_,
+          Navigation::Hooks{
+              [this](const std::string& frame_id) {
+                RequestInterceptor::NoteBrowserNavigation(this, frame_id);
+              },
+              [this](const std::string& frame_id, const std::string& url) {
+                HandleExternalProtocol(this, frame_id, url);
+              }}),
+      console_(this),
+      dialogs_(this,
+               JsDialogs::Hooks{[this]() -> HWND {
+                                  return window_ ? window_->hwnd() : nullptr;
+                                },
+                                [this] {
+                                  std::lock_guard<std::mutex> lock(mutex_);
+                                  closing_ = false;
+                                }}),
+      title_(this, &frames_),
+      metrics_(this),
+      screen_(this, [this] { return window_.get(); }),
+      input_(this, &metrics_),
+      finder_(this),
+      interception_(this),
+      auth_(this),
+      certificates_(this),
+      renderer_script_(renderer_),
+      page_hooks_(this),
+      features_{&frames_,     &navigation_,   &domains_, &interception_,
+                &auth_,       &certificates_, &title_,   &renderer_script_,
+                &page_hooks_, &console_,      &dialogs_, &screen_} {
+  for (PageFeature* feature : features_)
+    feature->Subscribe(session_);
+  SubscribeLifetime();
+}
+
+BrowserImpl::~BrowserImpl() = default;
+
+void BrowserImpl::StopRenderer() {
+  // Waiting for the renderer to end must not hold up the caller (the
+  // protocol reader, or the engine shutting down).
+  std::shared_ptr<RendererHost> host = renderer_;
+  CefRefPtr<BrowserImpl> keep(this);
+  std::thread([host, keep] { host->Stop(); }).detach();
+}
+
+void BrowserImpl::PostUi(std::function<void()> task) {
+  CefRefPtr<BrowserImpl> self(this);
+  PostTo(TID_UI, [self, task] { task(); });
+}
+
+void BrowserImpl::Send(const std::string& method,
+                       const devtools::Json& params,
+                       devtools::DevToolsConnection::ResultCallback callback) {
+  session_.SendRaw(method, params, std::move(callback));
+}
+
+void BrowserImpl::Create(const std::string& url) {
+  // A renderer process takes a while to start under Wine; it starts while
+  // the page is being made, not after.
+  renderer_->Start();
+  CefRefPtr<BrowserImpl> self(this);
+  // A new context's storage may still be on its way.
+  request_context_->storage()->WhenReady(
+      [self, url](bool ok, const std::string& context_id,
+                  const std::string& error) {
+        if (!ok) {
+          LOG(ERROR) << "No page can be created: its request context could "
+                        "not be set up ("
+                     << error << ").";
+          return;
+        }
+        self->CreateTarget(url, context_id);
+      });
+}
+
+void BrowserImpl::CreateTarget(const std::string& url,
+                               const std::string& browser_context_id) {
+  if (!Engine::Get())
+    return;
+  CefRefPtr<BrowserImpl> self(this);
+  session_.SendToBrowser(
+      cdp::target::CreateTarget{"about:blank", browser_context_id},
+      [self, url](const cdp::Response<cdp::target::CreateTargetResult>& made) {
+        if (!made.ok) {
+          LOG(ERROR) << "Chromium refused a new page: " << made.error_message;
+          return;
+        }
+        std::string target = made.result.target_id;
+        self->session_.SendToBrowser(
+            cdp::target::AttachToTarget{target},
+            [self, target,
+             url](const cdp::Response<cdp::target::AttachToTargetResult>& r) {
+              if (!r.ok) {
+                LOG(ERROR) << "Cannot attach to a new page: "
+                           << r.error_message;
+                return;
+              }
+              self->OnAttached(target, r.result.session_id, url);
+            });
+      });
+}
+
+void BrowserImpl::Adopt(const std::string& target_id,
+                        const std::string& app_url) {
+  if (!Engine::Get())
+    return;
+  CefRefPtr<BrowserImpl> self(this);
+  session_.SendToBrowser(
+      cdp::target::AttachToTarget{target_id},
+      [self, target_id,
+       app_url](const cdp::Response<cdp::target::AttachToTargetResult>& r) {
+        if (!r.ok) {
+          LOG(ERROR) << "Cannot attach to a popup: " << r.error_message;
+          return;
+        }
+        self->OnAttached(target_id, r.result.session_id, std::string());
+        // The popup may have loaded before we could listen to it.
+        CefRefPtr<FrameImpl> frame = self->frames_.Find(target_id);
+        if (frame && frame->GetURL().empty())
+          frame->SetUrl(app_url);
+      });
+}
+
+void BrowserImpl::SubscribeLifetime() {
+  session_.OnBrowser<cdp::target::TargetDestroyed>(
+      [this](const cdp::target::TargetDestroyed& e) {
+        if (e.target_id == target_id())
+          OnClosed();
+      });
+  session_.OnBrowser<cdp::target::DetachedFromTarget>(
+      [this](const cdp::target::DetachedFromTarget& e) {
+        if (e.session_id == session_.id())
+          OnClosed();
+      });
+  session_.OnBrowser<cdp::target::TargetCrashed>(
+      [this](const cdp::target::TargetCrashed& e) {
+        if (e.target_id != target_id())
+          return;
+        OnRendererTerminated(e.status == "killed" ? TS_PROCESS_WAS_KILLED
+                             : e.status == "oom"  ? TS_PROCESS_OOM
+                                                  : TS_PROCESS_CRASHED);
+      });
+  session_.On<cdp::inspector::TargetCrashed>(
+      [this](const cdp::inspector::TargetCrashed&) {
+        OnRendererTerminated(TS_PROCESS_CRASHED);
+      });
+}
+
+void BrowserImpl::OnAttached(const std::string& target_id,
+                             const std::string& session_id,
+                             const std::string& url) {
+  if (!Engine::Get())
+    return;
+  CefRefPtr<BrowserImpl> self(this);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    target_id_ = target_id;
+  }
+  frames_.SetMain(target_id);
+  // Handlers keep the browser alive while they run, until it closes.
+  std::shared_ptr<void> owner(nullptr, [self](void*) {});
+  session_.Attach(session_id, owner, [this] {
+    for (PageFeature* feature : features_)
+      feature->Enable(session_);
+    if (window_info_.width > 0 && window_info_.height > 0)
+      OnViewResized(window_info_.width, window_info_.height);
+  });
+  // Commands run in order: once this is answered the page can be driven.
+  session_.Send(
+      cdp::runtime::Evaluate{"1", {}, {}, 0},
+      [self, url](const cdp::Response<cdp::runtime::EvaluateResult>&) {
+        self->PostUi([self] { self->OnReady(); });
+        if (!url.empty())
+          self->Navigate(url, std::string());
+      });
+}
+
+void BrowserImpl::OnReady() {
+  if (!window_info_.windowless_rendering_enabled &&
+      window_info_.parent_window) {
+    window_ = BrowserWindow::Create(this, window_info_);
+    if (window_) {
+      RECT client;
+      GetClientRect(window_->hwnd(), &client);
+      OnViewResized(client.right, client.bottom);
+      screen_.Start();
+    }
+  }
+  if (CefRefPtr<CefLifeSpanHandler> handler = handlers_.life_span())
+    handler->OnAfterCreated(this);
+}
+
+void BrowserImpl::Navigate(const std::string& app_url,
+                           const std::string& frame_id) {
+  navigation_.Navigate(app_url, frame_id);
+}
+
+CefRefPtr<FrameImpl> BrowserImpl::FindFrameById(const std::string& frame_id) {
+  return frames_.Find(frame_id);
+}
+
+int BrowserImpl::ContextIdOfFrame(const std::string& frame_id) {
+  return frames_.ContextIdOfFrame(frame_id);
+}
+
+CefRefPtr<FrameImpl> BrowserImpl::FrameOfContext(int context_id) {
+  return frames_.FrameOfContext(context_id);
+}
+
+void BrowserImpl::SendToRenderer(int64 frame_identifier,
+                                 CefRefPtr<CefProcessMessage> message) {
+  if (renderer_)
+    renderer_->SendProcessMessage(frame_identifier, message);
+}
+
+void BrowserImpl::DeliverToClient(CefRefPtr<FrameImpl> frame,
+                                  CefRefPtr<CefProcessMessage> message) {
+  CefRefPtr<BrowserImpl> self(this);
+  PostUi([self, frame, message] {
+    if (self->client_ && !self->closed_) {
+      self->client_->OnProcessMessageReceived(self.get(), frame.get(),
+                                              PID_RENDERER, message);
+    }
+  });
+}
+
+void BrowserImpl::OnRendererTerminated(cef_termination_status_t status) {
+  if (closed_)
+    return;
+  CefRefPtr<BrowserImpl> self(this);
+  PostUi([self, status] {
+    if (auto handler = self->handlers_.request())
+      handler->OnRenderProcessTerminated(self.get(), status);
+  });
+}
+
+void BrowserImpl::NoteRefusedCertificate(const std::string& engine_url,
+                                         cef_errorcode_t code,
+                                         const std::string& error_text,
+                                         int navigations_before) {
+  navigation_.NoteRefusedCertificate(engine_url, code, error_text,
+                                     navigations_before);
+}
+
+void BrowserImpl::OnClosed() {
+  if (closed_.exchange(true))
+    return;
+  session_.Close();
+  RequestInterceptor::ForgetBrowser(this);
+  StopRenderer();
+  CefRefPtr<BrowserImpl> self(this);
+  PostTo(TID_UI, [self] {
+    CefRefPtr<CefLifeSpanHandler> handler = self->handlers_.life_span();
+    if (handler)
+      handler->DoClose(self.get());
+    self->window_.reset();
+    self->frames_.DetachAll();
+    if (handler)
+      handler->OnBeforeClose(self.get());
+    if (Engine* engine = Engine::Get())
+      engine->RemoveBrowser(self->id_);
+  });
+}
+
+void BrowserImpl::Abandon() {
+  closed_ = true;
+  StopRenderer();
+  session_.Abandon();
+  frames_.DetachAll();
+}
+
+void BrowserImpl::OnEngineLost() {
+  if (closed_)
+    return;
+  navigation_.OnEngineLost();
+}
+
+// CefBrowser ---------------------------------------------------------------
+
+namespace {
+
+cdp::runtime::Evaluate Script(const std::string& expression) {
+  cdp::runtime::Evaluate evaluate;
+  evaluate.expression = expression;
+  return evaluate;
+}
+
+}  // namespace
+
+bool BrowserImpl::CanGoBack() {
+  return navigation_.can_go_back();
+}
+
+void BrowserImpl::GoBack() {
+  session_.Send(Script("history.back()"));
+}
+
+bool BrowserImpl::CanGoForward() {
+  return navigation_.can_go_forward();
+}
+
+void BrowserImpl::GoForward() {
+  session_.Send(Script("history.forward()"));
+}
+
+bool BrowserImpl::IsLoading() {
+  return navigation_.loading();
+}
+
+void BrowserImpl::Reload() {
+  session_.Send(cdp::page::Reload{});
+}
+
+void BrowserImpl::ReloadIgnoreCache() {
+  session_.Send(cdp::page::Reload{/*ignore_cache=*/true});
+}
+
+void BrowserImpl::StopLoad() {
+  session_.Send(cdp::page::StopLoading{});
+}
+
+bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) {
+  return that && that->GetIdentifier() == id_;
+}
+
+bool BrowserImpl::HasDocument() {
+  CefRefPtr<FrameImpl> main = frames_.main();
+  return main && !main->GetURL().empty();
+}
+
+CefRefPtr<CefFrame> BrowserImpl::GetMainFrame() {
+  return frames_.main().get();
+}
+
+CefRefPtr<CefFrame> BrowserImpl::GetFocusedFrame() {
+  return GetMainFrame();
+}
+
+CefRefPtr<CefFrame> BrowserImpl::GetFrame(int64 identifier) {
+  return frames_.FindByIdentifier(identifier).get();
+}
+
+CefRefPtr<CefFrame> BrowserImpl::GetFrame(const CefString& name) {
+  return frames_.FindByName(name).get();
+}
+
+size_t BrowserImpl::GetFrameCount() {
+  return frames_.Count();
+}
+
+void BrowserImpl::GetFrameIdentifiers(std::vector<int64>& identifiers) {
+  identifiers = frames_.Identifiers();
+}
+
+void BrowserImpl::GetFrameNames(std::vector<CefString>& names) {
+  names = frames_.Names();
+}
+
+// CefBrowserHost -----------------------------------------------------------
+
+void BrowserImpl::CloseBrowser(bool force_close) {
+  if (closed_)
+    return;
+  std::string target;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+    target = target_id_;
+  }
+  if (!Engine::Get() || target.empty())
+    return;
+  if (force_close) {
+    session_.SendToBrowser(cdp::target::CloseTarget{target});
+  } else {
+    // Runs the page's unload handlers, which may refuse.
+    session_.Send(cdp::page::Close{});
+  }
+}
+
+bool BrowserImpl::TryCloseBrowser() {
+  if (closed_)
+    return true;
+  bool closing;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing = closing_;
+  }
+  if (!closing)
+    CloseBrowser(false);
+  return false;
+}
+
+void BrowserImpl::SetFocus(bool focus) {
+  if (window_ && focus)
+    ::SetFocus(window_->hwnd());
+  input_.Focus(focus);
+}
+
+CefWindowHandle BrowserImpl::GetWindowHandle() {
+  return window_ ? window_->hwnd() : nullptr;
+}
+
+double BrowserImpl::GetZoomLevel() {
+  return metrics_.zoom_level();
+}
+
+void BrowserImpl::SetZoomLevel(double zoom_level) {
+  metrics_.SetZoomLevel(zoom_level);
+}
+
+void BrowserImpl::RunFileDialog(FileDialogMode mode,
+                                const CefString& title,
+                                const CefString& default_file_path,
+                                const std::vector<CefString>& accept_filters,
+                                int selected_accept_filter,
+                                CefRefPtr<CefRunFileDialogCallback> callback) {
+  std::wstring wide_title = title.ToWString();
+  std::wstring path = default_file_path.ToWString();
+  std::vector<std::wstring> filters;
+  for (const CefString& filter : accept_filters)
+    filters.push_back(filter.ToWString());
+  CefRefPtr<BrowserImpl> self(this);
+  // The dialog is modal on the UI thread, and its answer arrives there.
+  PostTo(TID_UI, [self, mode, wide_title, path, filters, selected_accept_filter,
+                  callback] {
+    HWND owner =
+        self->window_ ? GetAncestor(self->window_->hwnd(), GA_ROOT) : nullptr;
+    FileDialogResult result = RunFileDialogModal(
+        owner, mode, wide_title, path, filters, selected_accept_filter);
+    if (!result.error.empty())
+      LOG(ERROR) << "RunFileDialog: " << result.error;
+    if (!callback)
+      return;
+    std::vector<CefString> paths;
+    for (const std::wstring& p : result.paths)
+      paths.push_back(p);
+    callback->OnFileDialogDismissed(result.selected_filter, paths);
+  });
+}
+
+void BrowserImpl::StartDownload(const CefString& url) {
+  LOG(WARNING) << "StartDownload is not supported yet.";
+}
+
+void BrowserImpl::DownloadImage(const CefString& image_url,
+                                bool is_favicon,
+                                uint32 max_image_size,
+                                bool bypass_cache,
+                                CefRefPtr<CefDownloadImageCallback> callback) {
+  engine::DownloadImage(this, image_url.ToString(), is_favicon, max_image_size,
+                        bypass_cache, callback);
+}
+
+void BrowserImpl::Print() {
+  // The headless browser has no printers and no print dialog; saying so
+  // beats a print that silently goes nowhere.
+  LOG(WARNING) << "Printing is not available: this browser engine has no "
+                  "printers. Save the page as PDF instead.";
+}
+
+void BrowserImpl::PrintToPDF(const CefString& path,
+                             const CefPdfPrintSettings& settings,
+                             CefRefPtr<CefPdfPrintCallback> callback) {
+  PrintBrowserToPdf(this, path.ToWString(), settings, callback);
+}
+
+void BrowserImpl::Find(int identifier,
+                       const CefString& searchText,
+                       bool forward,
+                       bool matchCase,
+                       bool findNext) {
+  finder_.Find(identifier, searchText.ToString(), forward, matchCase, findNext);
+}
+
+void BrowserImpl::StopFinding(bool clearSelection) {
+  finder_.Stop(clearSelection);
+}
+
+void BrowserImpl::ShowDevTools(const CefWindowInfo& windowInfo,
+                               CefRefPtr<CefClient> client,
+                               const CefBrowserSettings& settings,
+                               const CefPoint& inspect_element_at) {
+  LOG(WARNING) << "ShowDevTools is not supported by this framework.";
+}
+
+void BrowserImpl::CloseDevTools() {}
+
+int BrowserImpl::ExecuteDevToolsMethod(int message_id,
+                                       const CefString& method,
+                                       CefRefPtr<CefDictionaryValue> params) {
+  if (method.empty() || closed_)
+    return 0;
+  int id = message_id ? message_id : g_next_devtools_message++;
+  // The application names the method itself; it goes to the page as is.
+  session_.SendRaw(method.ToString(), params ? cef_values::DictionaryToJson(params)
+                                             : devtools::Json::object());
+  return id;
+}
+
+CefRefPtr<CefRegistration> BrowserImpl::AddDevToolsMessageObserver(
+    CefRefPtr<CefDevToolsMessageObserver> observer) {
+  return nullptr;
+}
+
+void BrowserImpl::GetNavigationEntries(
+    CefRefPtr<CefNavigationEntryVisitor> visitor,
+    bool current_only) {}
+
+void BrowserImpl::SetMouseCursorChangeDisabled(bool disabled) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cursor_change_disabled_ = disabled;
+}
+
+bool BrowserImpl::IsMouseCursorChangeDisabled() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return cursor_change_disabled_;
+}
+
+void BrowserImpl::ReplaceMisspelling(const CefString& word) {}
+void BrowserImpl::AddWordToDictionary(const CefString& word) {}
+
+bool BrowserImpl::IsWindowRenderingDisabled() {
+  return window_info_.windowless_rendering_enabled != 0;
+}
+
+void BrowserImpl::WasResized() {
+  CefRefPtr<CefRenderHandler> handler = handlers_.render();
+  if (!handler)
+    return;
+  CefRect rect;
+  handler->GetViewRect(this, rect);
+  OnViewResized(rect.width, rect.height);
+}
+
+IDropTarget* BrowserImpl::drop_target() {
+  return window_ ? window_->drop_target() : nullptr;
+}
+
+int BrowserImpl::painted_frames() {
+  return window_ ? window_->painted_frames() : 0;
+}
+
+void BrowserImpl::RequestSettledFrame() {
+  screen_.RequestSettled();
+}
+
+void BrowserImpl::OnViewResized(int width, int height) {
+  metrics_.OnViewResized(width, height);
+}
+
+void BrowserImpl::WasHidden(bool hidden) {
+  input_.Focus(!hidden);
+}
+
+void BrowserImpl::NotifyScreenInfoChanged() {
+  WasResized();
+}
+
+void BrowserImpl::Invalidate(PaintElementType type) {}
+void BrowserImpl::SendExternalBeginFrame() {}
+
+BrowserImpl::MousePress BrowserImpl::last_mouse_press() {
+  return input_.last_press();
+}
+
+std::string BrowserImpl::target_id() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return target_id_;
+}
+
+void BrowserImpl::SendKeyEvent(const CefKeyEvent& event) {
+  input_.SendKeyEvent(event);
+}
+
+void BrowserImpl::SendMouseClickEvent(const CefMouseEvent& event,
+                                      MouseButtonType type,
+                                      bool mouseUp,
+                                      int clickCount) {
+  input_.SendMouseClick(event, type, mouseUp, clickCount);
+}
+
+void BrowserImpl::SendMouseMoveEvent(const CefMouseEvent& event,
+                                     bool mouseLeave) {
+  input_.SendMouseMove(event, mouseLeave);
+}
+
+void BrowserImpl::SendMouseWheelEvent(const CefMouseEvent& event,
+                                      int deltaX,
+                                      int deltaY) {
+  input_.SendMouseWheel(event, deltaX, deltaY);
+}
+
+void BrowserImpl::SendTouchEvent(const CefTouchEvent& event) {}
+
+void BrowserImpl::SendFocusEvent(bool setFocus) {
+  input_.Focus(setFocus);
+}
+
+void BrowserImpl::SendCaptureLostEvent() {}
+void BrowserImpl::NotifyMoveOrResizeStarted() {}
+
+int BrowserImpl::GetWindowlessFrameRate() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return frame_rate_;
+}
+
+void BrowserImpl::SetWindowlessFrameRate(int frame_rate) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  frame_rate_ = frame_rate < 1 ? 1 : frame_rate > 60 ? 60 : frame_rate;
+}
+
+void BrowserImpl::ImeSetComposition(
+    const CefString& text,
+    const std::vector<CefCompositionUnderline>& underlines,
+    const CefRange& replacement_range,
+    const CefRange& selection_range) {
+  input_.ImeSetComposition(text, selection_range.from, selection_range.to);
+}
+
+void BrowserImpl::ImeCommitText(const CefString& text,
+                                const CefRange& replacement_range,
+                                int relative_cursor_pos) {
+  input_.ImeCommitText(text);
+}
+
+void BrowserImpl::ImeFinishComposingText(bool keep_selection) {}
+void BrowserImpl::ImeCancelComposition() {
+  input_.ImeCancelComposition();
+}
+
+void BrowserImpl::DragTargetDragEnter(CefRefPtr<CefDragData> drag_data,
+                                      const CefMouseEvent& event,
+                                      DragOperationsMask allowed_ops) {
+  input_.BeginDrag(drag_data, event.x, event.y, allowed_ops,
+                   cdp::input::ModifiersFromEventFlags(event.modifiers));
+}
+void BrowserImpl::DragTargetDragOver(const CefMouseEvent& event,
+                                     DragOperationsMask allowed_ops) {
+  input_.ContinueDrag("dragOver", event.x, event.y, allowed_ops,
+                      cdp::input::ModifiersFromEventFlags(event.modifiers));
+}
+void BrowserImpl::DragTargetDragLeave() {
+  input_.ContinueDrag("dragCancel", 0, 0, -1, 0);
+}
+void BrowserImpl::DragTargetDrop(const CefMouseEvent& event) {
+  input_.ContinueDrag("drop", event.x, event.y, -1,
+                      cdp::input::ModifiersFromEventFlags(event.modifiers));
+}
+void BrowserImpl::DragSourceEndedAt(int x, int y, DragOperationsMask op) {}
+void BrowserImpl::DragSourceSystemDragEnded() {}
+
+CefRefPtr<CefNavigationEntry> BrowserImpl::GetVisibleNavigationEntry() {
+  return nullptr;
+}
+
+void BrowserImpl::SetAccessibilityState(cef_state_t accessibility_state) {
+  // The default leaves the browser as it is: off until asked for.
+  if (accessibility_state == STATE_ENABLED)
+    session_.Send(cdp::accessibility::Enable{});
+  else if (accessibility_state == STATE_DISABLED)
+    session_.Send(cdp::accessibility::Disable{});
+}
+
+void BrowserImpl::SetAutoResizeEnabled(bool enabled,
+                                       const CefSize& min_size,
+                                       const CefSize& max_size) {
+  SetAutoResize(this, enabled, min_size, max_size);
+}
+
+void BrowserImpl::SetAudioMuted(bool mute) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  audio_muted_ = mute;
+}
+
+bool BrowserImpl::IsAudioMuted() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return audio_muted_;
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+// The framework's own child window of a windowed browser: it lives inside
+// the parent the application named, shows the page's frames, passes mouse,
+// wheel, keyboard and focus to the page, and tells the page its size.
+
+#ifndef KOVREL_FRAMEWORK_ENGINE_BROWSER_WINDOW_WIN_H_
+#define KOVREL_FRAMEWORK_ENGINE_BROWSER_WINDOW_WIN_H_
+
+#include <ole2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/windows/frame_decoder_win.h"
+#include "include/internal/cef_types_win.h"
+
+namespace engine {
+
+class BrowserImpl;
+class DropTarget;
+
+class BrowserWindow {
+ public:
+  // Creates the window on the calling (UI) thread; null when Windows
+  // refuses.
+  static std::unique_ptr<BrowserWindow> Create(BrowserImpl* browser,
+                                               const CefWindowInfo& info);
+  ~BrowserWindow();
+
+  HWND hwnd() const { return hwnd_; }
+  // Takes what other applications drag in; null when OLE is unavailable.
+  IDropTarget* drop_target();
+  // Distinct frames painted so far (for measurements).
+  int painted_frames() const { return painted_frames_; }
+
+  // A new frame of the page; the window owns its bitmap from now on. UI
+  // thread.
+  void OnFrame(const DecodedFrame& frame);
+  // The picture asked for once the frames had stopped; UI thread.
+  void OnSettledFrame(const DecodedFrame& frame);
+
+ private:
+  BrowserWindow(BrowserImpl* browser);
+  static LRESULT CALLBACK WindowProc(HWND hwnd,
+                                     UINT message,
+                                     WPARAM w,
+                                     LPARAM l);
+  LRESULT HandleMessage(UINT message, WPARAM w, LPARAM l);
+  void Paint();
+  void ShowFrame(const DecodedFrame& frame);
+  void OnMouse(UINT message, WPARAM w, LPARAM l);
+  void OnKey(UINT message, WPARAM w, LPARAM l);
+
+  BrowserImpl* const browser_;
+  HWND hwnd_ = nullptr;
+  DropTarget* drop_target_ = nullptr;
+  std::mutex mutex_;
+  HBITMAP frame_ = nullptr;  // the latest decoded frame
+  int frame_width_ = 0;
+  int frame_height_ = 0;
+  int frame_serial_ = 0;    // frames received
+  int painted_serial_ = 0;  // the last frame painted
+  std::atomic<int> painted_frames_{0};
+  // Frames since the page was last asked for a settled picture; that request
+  // itself makes the page send one.
+  int frames_since_settle_request_ = 0;
+  int click_count_ = 0;
+  bool mouse_tracking_ = false;
+};
+
+}  // namespace engine
+
+#endif  // KOVREL_FRAMEWORK_ENGINE_BROWSER_WINDOW_WIN_H_
