@@ -7,9 +7,10 @@
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
 #include "include/cef_command_line.h"
+#include "ipc/page_protocol_codec.h"
 #include "ipc/page_script.h"
 #include "ipc/pipe_channel_win.h"
-#include "ipc/renderer_messages.h"
+#include "ipc/renderer_message_codec.h"
 
 namespace engine {
 
@@ -308,7 +309,7 @@ void RendererHost::OnRendererMessage(std::shared_ptr<Process> process,
     case ipc::MessageKind::kReply: {
       ipc::Reply reply;
       if (ipc::Decode(message, &reply)) {
-        Answer(reply.request_id, reply.body);
+        Answer(reply.request_id, ipc::EncodePageAnswer(reply.body));
         return;
       }
       break;
@@ -350,10 +351,10 @@ void RendererHost::RunInDocument(const ipc::Eval& eval) {
     std::lock_guard<std::mutex> lock(mutex_);
     process = process_;
   }
-  auto answer = [process, id](Json result) {
+  auto answer = [process, id](const Json& result) {
     if (id != 0 && process)
-      process->channel.Send(
-          ipc::Encode(ipc::EvalResult{id, std::move(result)}));
+      process->channel.Send(ipc::Encode(
+          ipc::EvalResult{id, ipc::DecodePageOutcome(result)}));
   };
   CefRefPtr<CefFrame> frame = browser_->GetFrame(eval.frame_id);
   const int context_id =
@@ -367,7 +368,7 @@ void RendererHost::RunInDocument(const ipc::Eval& eval) {
   std::string expression;
   try {
     expression = "window.__kovrelNative(" + Json(eval.key).dump() + ", " +
-                 eval.ops.dump() + ")";
+                 ipc::EncodePageOps(eval.ops).dump() + ")";
   } catch (const std::exception&) {
     answer({{"x", "malformed operation"}});
     return;
@@ -399,18 +400,18 @@ void RendererHost::OnNativeCall(const Json& params) {
   }
   Json body = Json::parse(body_text, nullptr, /*allow_exceptions=*/false);
   CefRefPtr<FrameImpl> frame = browser_->FindFrameById(StringField(params, "frameId"));
-  if (!body.is_object() || !frame || StringField(request, "method") != "POST") {
+  ipc::Call call;
+  if (!ipc::DecodePageRequest(body, &call.body) || !frame ||
+      StringField(request, "method") != "POST") {
     LOG(WARNING) << "Refused a malformed native call from a page";
     Fail(request_id);
     return;
   }
-  ipc::Call call;
   call.request_id = request_id;
   call.frame.id = frame->GetIdentifier();
   call.frame.main = frame->IsMain();
   call.frame.url = frame->GetURL().ToString();
   call.frame.name = frame->GetName().ToString();
-  call.body = std::move(body);
   Json message = ipc::Encode(call);
   std::shared_ptr<Process> process;
   {
