@@ -2,7 +2,9 @@
 //  1. from CefInitialize to the first painted frame of a simple custom-scheme
 //     page in a windowed browser, against starting the same browser alone
 //     and loading the same page (its first screencast frame);
-//  2. round trips of 1,000 window.cefQuery calls, median and 99th percentile;
+//  2. round trips of 1,000 window.cefQuery calls, median and 99th percentile,
+//     split where cefQuery returns; then 1,000 synchronous native function
+//     calls (the page's call into the renderer alone);
 //  3. frames per second painted while a page animates.
 // Needs an X display (run through tests/enginetests/run_engine_tests.sh).
 
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -25,9 +28,9 @@
 #include "engine/browser/browser_impl.h"
 #include "engine/engine.h"
 #include "engine_session.h"
-#include "test_renderer_app.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_message_router.h"
+#include "test_renderer_app.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -133,9 +136,9 @@ class BenchClient : public enginetest::RecordingClient {
 
 int main() {
   // The framework runs this program again as the renderer process.
-  const int child_exit = CefExecuteProcess(CefMainArgs(GetModuleHandleW(nullptr)),
-                                           enginetest::CreateTestRendererApp(),
-                                           nullptr);
+  const int child_exit =
+      CefExecuteProcess(CefMainArgs(GetModuleHandleW(nullptr)),
+                        enginetest::CreateTestRendererApp(), nullptr);
   if (child_exit >= 0)
     return child_exit;
   // 1. Start-up, framework first, then the browser alone.
@@ -172,24 +175,46 @@ int main() {
   const char* count_env = getenv("KOVREL_BENCH_QUERIES");
   const int queries = count_env ? std::max(10, atoi(count_env)) : 1000;
   const std::string count = std::to_string(queries);
+  // Each round trip is also split where cefQuery returns: before, the page's
+  // call into the renderer (page -> browser -> renderer -> browser -> page);
+  // after, the answer (renderer -> browser handler -> renderer -> browser ->
+  // page callback).
   browser->GetMainFrame()->ExecuteJavaScript(
-      "(async () => { const times = []; try {"
-      "  for (let i = 0; i < " + count + "; i++) {"
-      "    const t0 = performance.now();"
-      "    await new Promise((ok, fail) => cefQuery({request: 'q' + i,"
-      "        onSuccess: ok, onFailure: (code, text) => fail(new Error("
-      "            code + ' ' + text))}));"
-      "    times.push(performance.now() - t0);"
-      "    if (i % 100 == 99) console.log('progress ' + (i + 1)); }"
-      "  } catch (e) { console.log('latency failed after ' + times.length +"
-      "      ' calls: ' + e); return; }"
-      "  times.sort((a, b) => a - b);"
-      "  console.log('latency ' +"
-      "      times[Math.floor(times.length / 2)].toFixed(2) + ' ' +"
-      "      times[Math.floor(times.length * 0.99)].toFixed(2)); })()",
+      "(async () => { const times = [], calls = [], answers = []; try {"
+      "  for (let i = 0; i < " +
+          count +
+          "; i++) {"
+          "    const t0 = performance.now(); let t1 = t0;"
+          "    await new Promise((ok, fail) => { cefQuery({request: 'q' + i,"
+          "        onSuccess: ok, onFailure: (code, text) => fail(new Error("
+          "            code + ' ' + text))}); t1 = performance.now(); });"
+          "    const t2 = performance.now();"
+          "    times.push(t2 - t0); calls.push(t1 - t0); answers.push(t2 - t1);"
+          "    if (i % 100 == 99) console.log('progress ' + (i + 1)); }"
+          "  } catch (e) { console.log('latency failed after ' + times.length +"
+          "      ' calls: ' + e); return; }"
+          "  const median = (list) => list.sort((a, b) => a - b)["
+          "      Math.floor(list.length / 2)].toFixed(2);"
+          "  console.log('split ' + median(calls) + ' ' + median(answers));"
+          "  const natives = [];"
+          "  for (let i = 0; i < " +
+          count +
+          "; i++) {"
+          "    const t0 = performance.now();"
+          "    if (nativeAdd(i, 1) !== i + 1) { console.log('native failed'); }"
+          "    natives.push(performance.now() - t0); }"
+          "  natives.sort((a, b) => a - b);"
+          "  console.log('native ' + median(natives) + ' ' +"
+          "      natives[Math.floor(natives.length * 0.99)].toFixed(2));"
+          "  times.sort((a, b) => a - b);"
+          "  console.log('latency ' +"
+          "      times[Math.floor(times.length / 2)].toFixed(2) + ' ' +"
+          "      times[Math.floor(times.length * 0.99)].toFixed(2)); })()",
       "", 0);
   std::string latency =
-      client->WaitFor("OnConsoleMessage 2 latency", 60000 + queries * 200);
+      client->WaitFor("OnConsoleMessage 2 latency", 60000 + queries * 300);
+  const std::string split = client->WaitFor("OnConsoleMessage 2 split", 0);
+  const std::string native = client->WaitFor("OnConsoleMessage 2 native", 0);
   if (latency.find("failed") != std::string::npos || latency.empty()) {
     fprintf(stderr, "queries: %s\n",
             latency.empty() ? "no answer in 10 minutes" : latency.c_str());
@@ -231,6 +256,27 @@ int main() {
       "cefQuery round trip over %d calls: median %.2f ms, p99 %.2f ms "
       "(goal: median <= 5 ms)\n",
       queries, median, p99);
+  // What follows a figure's name: "split 1.00 2.00" -> {1.00, 2.00}.
+  auto pair_of = [](const std::string& line, const char* name, double* a,
+                    double* b) {
+    *a = *b = -1;
+    const size_t at = line.find(name);
+    if (at == std::string::npos)
+      return;
+    std::istringstream in(line.substr(at + strlen(name) + 1));
+    in >> *a >> *b;
+  };
+  double call_ms, answer_ms, native_median, native_p99;
+  pair_of(split, "split", &call_ms, &answer_ms);
+  pair_of(native, "native", &native_median, &native_p99);
+  printf(
+      "  split: the call until cefQuery returns median %.2f ms, the answer "
+      "back to the page's callback median %.2f ms\n",
+      call_ms, answer_ms);
+  printf(
+      "synchronous native function round trip over %d calls: median %.2f ms, "
+      "p99 %.2f ms\n",
+      queries, native_median, native_p99);
   printf("frames painted per second while animating: %.1f\n", fps);
   return 0;
 }
