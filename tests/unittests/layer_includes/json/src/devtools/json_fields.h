@@ -1,0 +1,2 @@
+// The connection's JSON field readers: for its own layer only.
+#include <nlohmann/json.hpp>
