@@ -1,9 +1,6 @@
 # Fails when a framework file includes a header of a higher layer.
 # SOURCE_DIR: framework/src. LAYERS: the layers lowest first, separated by
-# "|", each a comma-separated list of its folders. JSON_DIRS (optional): the
-# comma-separated folders that may include the JSON library (nlohmann/) or
-# the connection's JSON field readers (devtools/json_fields.h); everything
-# else speaks typed values.
+# "|", each a comma-separated list of its folders.
 cmake_minimum_required(VERSION 3.20)
 # Relative to where the check runs; a tree that is not there is an error,
 # never a pass.
@@ -25,12 +22,6 @@ foreach(layer ${layers})
   math(EXPR rank "${rank} + 1")
 endforeach()
 
-set(json_checked FALSE)
-if(DEFINED JSON_DIRS)
-  set(json_checked TRUE)
-  string(REPLACE "," ";" json_dirs "${JSON_DIRS}")
-endif()
-
 set(violations "")
 file(GLOB top_dirs RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
 foreach(dir ${top_dirs})
@@ -43,15 +34,6 @@ foreach(dir ${top_dirs})
   endif()
   file(GLOB_RECURSE files ${SOURCE_DIR}/${dir}/*.cc ${SOURCE_DIR}/${dir}/*.h)
   foreach(file ${files})
-    if(json_checked AND NOT dir IN_LIST json_dirs)
-      file(STRINGS ${file} json_includes REGEX
-           "^[ \t]*#[ \t]*include[ \t]+[<\"](nlohmann/|devtools/json_fields\\.h)")
-      foreach(line ${json_includes})
-        file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
-        string(STRIP "${line}" line)
-        string(APPEND violations "\n  src/${name}: ${line} (only ${JSON_DIRS} read and write JSON)")
-      endforeach()
-    endif()
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"/]+/")
     foreach(line ${includes})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"/]+)/.*" "\\1" target "${line}")
@@ -68,5 +50,5 @@ foreach(dir ${top_dirs})
 endforeach()
 
 if(violations)
-  message(FATAL_ERROR "Framework includes that break the layers:${violations}")
+  message(FATAL_ERROR "Framework layers included upward:${violations}")
 endif()

@@ -1,2 +1,0 @@
-// The connection's JSON field readers: for its own layer only.
-#include <nlohmann/json.hpp>
