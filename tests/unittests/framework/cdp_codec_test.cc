@@ -445,6 +445,12 @@ TEST(CdpNetErrorsTest, ErrorNamesBecomeFrameworkCodesAndBack) {
 namespace {
 
 TEST(CdpFetchTest, AnswersToPausedRequestsSendOnlyWhatIsSet) {
+  cdp::fetch::ContinueRequest unchanged;
+  unchanged.request_id = "R1";
+  cdp::fetch::ContinueRequest elsewhere;
+  elsewhere.request_id = "R1";
+  elsewhere.url = "http://b/";
+  elsewhere.intercept_response = true;
   struct Case {
     const char* name;
     Json actual;
@@ -453,11 +459,9 @@ TEST(CdpFetchTest, AnswersToPausedRequestsSendOnlyWhatIsSet) {
       {"fail",
        ToJson(cdp::fetch::FailRequest{"R1", "Aborted"}),
        {{"requestId", "R1"}, {"errorReason", "Aborted"}}},
-      {"continue unchanged",
-       ToJson(cdp::fetch::ContinueRequest{"R1", "", false}),
-       {{"requestId", "R1"}}},
+      {"continue unchanged", ToJson(unchanged), {{"requestId", "R1"}}},
       {"continue elsewhere, stopping at the response",
-       ToJson(cdp::fetch::ContinueRequest{"R1", "http://b/", true}),
+       ToJson(elsewhere),
        {{"requestId", "R1"},
         {"url", "http://b/"},
         {"interceptResponse", true}}},
