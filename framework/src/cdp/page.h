@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cdp/response.h"
 
@@ -30,6 +31,13 @@ struct AddScriptToEvaluateOnNewDocument {
       "Page.addScriptToEvaluateOnNewDocument";
   using Result = AddScriptToEvaluateOnNewDocumentResult;
   std::string source;
+};
+
+struct RemoveScriptToEvaluateOnNewDocument {
+  static constexpr const char kMethod[] =
+      "Page.removeScriptToEvaluateOnNewDocument";
+  using Result = Empty;
+  std::string identifier;
 };
 
 struct NavigateResult {
@@ -172,6 +180,15 @@ struct FrameRequestedNavigation {
   std::string frame_id;
   std::string url;
 };
+// A page asked for a new window (window.open, a link with a target).
+struct WindowOpen {
+  static constexpr const char kMethod[] = "Page.windowOpen";
+  std::string url;
+  std::string window_name;
+  std::vector<std::string> window_features;  // "width=300", "popup", …
+  bool user_gesture = false;
+};
+
 struct JavascriptDialogOpening {
   static constexpr const char kMethod[] = "Page.javascriptDialogOpening";
   std::string type;  // "alert", "confirm", "prompt", "beforeunload"
@@ -183,6 +200,7 @@ struct JavascriptDialogOpening {
 Json ToJson(const Enable&);
 Json ToJson(const SetLifecycleEventsEnabled& command);
 Json ToJson(const AddScriptToEvaluateOnNewDocument& command);
+Json ToJson(const RemoveScriptToEvaluateOnNewDocument& command);
 Json ToJson(const Navigate& command);
 Json ToJson(const Reload& command);
 Json ToJson(const StopLoading&);
@@ -209,6 +227,7 @@ bool FromJson(const Json& json, FrameNavigated* event);
 bool FromJson(const Json& json, NavigatedWithinDocument* event);
 bool FromJson(const Json& json, LoadEventFired* event);
 bool FromJson(const Json& json, FrameRequestedNavigation* event);
+bool FromJson(const Json& json, WindowOpen* event);
 bool FromJson(const Json& json, JavascriptDialogOpening* event);
 
 }  // namespace page

@@ -4,13 +4,16 @@
 
 #include <atomic>
 
+#include "cdp/browser.h"
+#include "cdp/target.h"
+#include "cdp/typed_connection.h"
 #include "devtools/recording_transport.h"
 #include "devtools/websocket_client.h"
 #include "engine/browser/browser_impl.h"
-#include "engine/network/downloads_manager.h"
-#include "engine/windows/frame_decoder_win.h"
 #include "engine/browser/popups_manager.h"
+#include "engine/network/downloads_manager.h"
 #include "engine/renderer_host/renderer_host.h"
+#include "engine/windows/frame_decoder_win.h"
 #include "include/base/cef_logging.h"
 
 namespace engine {
@@ -126,8 +129,9 @@ bool Engine::Start(std::string* error) {
       [this](const std::string& reason) { OnDisconnected(reason); });
   connection_->Start();
 
-  devtools::CommandResult discover = connection_->SendCommandSync(
-      "Target.setDiscoverTargets", {{"discover", true}}, "", kCommandTimeoutMs);
+  cdp::Response<cdp::Empty> discover =
+      cdp::TypedConnection(connection_.get())
+          .SendSync(cdp::target::SetDiscoverTargets{true}, kCommandTimeoutMs);
   if (!discover.ok) {
     connection_->Stop();
     connection_.reset();
@@ -159,8 +163,8 @@ void Engine::Stop() {
   FrameDecoder::Get()->Stop();
   if (connection_) {
     // A polite close first: the browser then ends its helpers itself.
-    connection_->SendCommandSync("Browser.close", devtools::Json::object(), "",
-                                 3000);
+    cdp::TypedConnection(connection_.get())
+        .SendSync(cdp::browser::Close{}, 3000);
     connection_->Stop();
     connection_.reset();
   }

@@ -1,6 +1,7 @@
 #include "engine/page/page_hooks.h"
 
-#include "engine/browser/browser_impl.h"
+#include "cdp/page.h"
+#include "cdp/runtime.h"
 #include "engine/page/context_menu.h"
 #include "engine/page/display_hooks.h"
 #include "engine/page/draggable_regions.h"
@@ -16,26 +17,33 @@ const PageHook* const kHooks[] = {
 
 }  // namespace
 
-void InstallPageHooks(BrowserImpl* browser) {
+PageHooks::PageHooks(PageHost* host, FrameTree* frames)
+    : host_(host), frames_(frames) {}
+
+void PageHooks::Subscribe(cdp::Session& session) {
+  session.On<cdp::runtime::BindingCalled>(
+      [this](const cdp::runtime::BindingCalled& e) {
+        Dispatch(e.name, e.execution_context_id, e.payload);
+      });
+}
+
+void PageHooks::Enable(cdp::Session& session) {
   for (const PageHook* hook : kHooks) {
-    browser->Send("Runtime.addBinding", {{"name", hook->binding}});
-    if (hook->script) {
-      browser->Send("Page.addScriptToEvaluateOnNewDocument",
-                    {{"source", hook->script}});
-    }
+    session.Send(cdp::runtime::AddBinding{hook->binding});
+    if (hook->script)
+      session.Send(cdp::page::AddScriptToEvaluateOnNewDocument{hook->script});
   }
 }
 
-bool DispatchPageHook(BrowserImpl* browser,
-                      const std::string& binding,
-                      int context_id,
-                      const std::string& payload) {
+bool PageHooks::Dispatch(const std::string& binding,
+                         int context_id,
+                         const std::string& payload) {
   for (const PageHook* hook : kHooks) {
     if (binding != hook->binding)
       continue;
     // Only a frame's own script context speaks for it.
-    if (CefRefPtr<FrameImpl> frame = browser->FrameOfContext(context_id))
-      hook->handle(browser, frame, payload);
+    if (CefRefPtr<FrameImpl> frame = frames_->FrameOfContext(context_id))
+      hook->handle(*this, frame, payload);
     return true;
   }
   return false;

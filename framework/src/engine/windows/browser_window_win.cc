@@ -72,7 +72,7 @@ std::unique_ptr<BrowserWindow> BrowserWindow::Create(
                << ").";
     return nullptr;
   }
-  window->drop_target_ = DropTarget::Register(window->hwnd_, browser);
+  window->drop_target_ = DropTarget::Register(window->hwnd_, &browser->input());
   return window;
 }
 
