@@ -81,7 +81,11 @@ bool EarlyScript::HandTo(const WalkControl& control, std::string& target) {
       has_held_title_ = false;
     }
   }
-  while (WaitForSingleObject(done_, kCancelPollMs) == WAIT_TIMEOUT) {
+  if (!done_) {
+    // Out of handles: wait without looking at cancellation.
+    thread_.join();
+  }
+  while (done_ && WaitForSingleObject(done_, kCancelPollMs) == WAIT_TIMEOUT) {
     if (control.cancelled()) {
       Cancel();
       return false;
