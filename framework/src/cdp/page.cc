@@ -15,6 +15,11 @@ Json ToJson(const AddScriptToEvaluateOnNewDocument& command) {
   return {{"source", command.source}};
 }
 
+Json ToJson(const SetFontSizes& command) {
+  return {{"fontSizes",
+           {{"standard", command.standard}, {"fixed", command.fixed}}}};
+}
+
 Json ToJson(const Navigate& command) {
   Json params = {{"url", command.url}};
   if (!command.frame_id.empty())

@@ -32,6 +32,15 @@ struct AddScriptToEvaluateOnNewDocument {
   std::string source;
 };
 
+// Default sizes of proportional (standard) and monospace (fixed) text, in
+// CSS pixels.
+struct SetFontSizes {
+  static constexpr const char kMethod[] = "Page.setFontSizes";
+  using Result = Empty;
+  int standard = 16;
+  int fixed = 13;
+};
+
 struct NavigateResult {
   std::string frame_id;
   std::string loader_id;
@@ -183,6 +192,7 @@ struct JavascriptDialogOpening {
 Json ToJson(const Enable&);
 Json ToJson(const SetLifecycleEventsEnabled& command);
 Json ToJson(const AddScriptToEvaluateOnNewDocument& command);
+Json ToJson(const SetFontSizes& command);
 Json ToJson(const Navigate& command);
 Json ToJson(const Reload& command);
 Json ToJson(const StopLoading&);

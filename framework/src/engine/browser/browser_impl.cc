@@ -9,15 +9,15 @@
 #include "cdp/runtime.h"
 #include "cdp/target.h"
 #include "engine/browser/engine_channel.h"
-#include "engine/windows/browser_window_win.h"
-#include "engine/page/display_hooks.h"
 #include "engine/engine.h"
+#include "engine/network/image_download.h"
+#include "engine/network/request_interceptor.h"
+#include "engine/page/display_hooks.h"
+#include "engine/page/pdf_printer.h"
+#include "engine/ui_task.h"
+#include "engine/windows/browser_window_win.h"
 #include "engine/windows/external_protocol_win.h"
 #include "engine/windows/file_dialog_win.h"
-#include "engine/network/image_download.h"
-#include "engine/page/pdf_printer.h"
-#include "engine/network/request_interceptor.h"
-#include "engine/ui_task.h"
 #include "include/base/cef_logging.h"
 #include "values/values_impl.h"
 
@@ -78,9 +78,11 @@ BrowserImpl::BrowserImpl(int id,
       certificates_(this),
       renderer_script_(renderer_),
       page_hooks_(this),
+      preferences_(this, request_context_->preferences()),
       features_{&frames_,     &navigation_,   &domains_, &interception_,
                 &auth_,       &certificates_, &title_,   &renderer_script_,
-                &page_hooks_, &console_,      &dialogs_, &screen_} {
+                &page_hooks_, &console_,      &dialogs_, &screen_,
+                &preferences_} {
   for (PageFeature* feature : features_)
     feature->Subscribe(session_);
   SubscribeLifetime();
@@ -545,8 +547,9 @@ int BrowserImpl::ExecuteDevToolsMethod(int message_id,
     return 0;
   int id = message_id ? message_id : g_next_devtools_message++;
   // The application names the method itself; it goes to the page as is.
-  session_.SendRaw(method.ToString(), params ? cef_values::DictionaryToJson(params)
-                                             : devtools::Json::object());
+  session_.SendRaw(method.ToString(), params
+                                          ? cef_values::DictionaryToJson(params)
+                                          : devtools::Json::object());
   return id;
 }
 

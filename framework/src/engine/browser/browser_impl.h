@@ -16,7 +16,6 @@
 #include <string>
 
 #include "cdp/session.h"
-#include "engine/network/auth_challenges.h"
 #include "engine/browser/console.h"
 #include "engine/browser/finder.h"
 #include "engine/browser/frame_impl.h"
@@ -30,8 +29,10 @@
 #include "engine/browser/screen_frames.h"
 #include "engine/browser/title.h"
 #include "engine/browser/view_metrics.h"
-#include "engine/renderer_host/renderer_host.h"
 #include "engine/context/request_context_impl.h"
+#include "engine/network/auth_challenges.h"
+#include "engine/page/preference_effects.h"
+#include "engine/renderer_host/renderer_host.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_drag_data.h"
@@ -290,6 +291,7 @@ class BrowserImpl : public CefBrowser,
   CertificateErrors certificates_;
   RendererScript renderer_script_;
   PageHooks page_hooks_;
+  PreferenceEffects preferences_;
   HookState hook_state_;
   // Every feature of the page, in the order they are switched on and hear
   // an event they share.
