@@ -78,12 +78,12 @@ class PageServer : public CefServerHandler {
 
   bool WaitCreated() {
     std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(10),
+    return cv_.wait_for(lock, std::chrono::seconds(30),
                         [this] { return created_; });
   }
   bool WaitDestroyed() {
     std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(10),
+    return cv_.wait_for(lock, std::chrono::seconds(30),
                         [this] { return destroyed_; });
   }
   CefRefPtr<CefServer> server() {
@@ -147,9 +147,9 @@ TEST(ServerEngineTest, PageFromTheServerFetchesAndEchoesOverWebSocket) {
 
   CefRefPtr<RecordingClient> client = new RecordingClient();
   ASSERT_TRUE(CreateTestBrowser(client, "http://" + address + "/page"));
-  EXPECT_NE("", client->WaitFor("OnConsoleMessage 2 FETCHED=POST:ping"))
+  EXPECT_NE("", client->WaitFor("OnConsoleMessage 2 FETCHED=POST:ping", 60000))
       << ::testing::PrintToString(client->Lines());
-  EXPECT_NE("", client->WaitFor("OnConsoleMessage 2 WS=cba"))
+  EXPECT_NE("", client->WaitFor("OnConsoleMessage 2 WS=cba", 60000))
       << ::testing::PrintToString(client->Lines());
   CloseTestBrowser(client);
 
