@@ -50,4 +50,29 @@ CefString CefURIDecode(const CefString& text, bool use_plus);
 // "PNG"); empty when the extension is not known.
 CefString CefGetMimeType(const CefString& extension);
 
+class CefValue;
+
+typedef enum {
+  // Standard JSON (RFC 8259).
+  JSON_PARSER_RFC = 0,
+  // Also takes a comma after the last member of an object or array.
+  JSON_PARSER_ALLOW_TRAILING_COMMAS = 1 << 0,
+} cef_json_parser_options_t;
+
+typedef enum {
+  JSON_WRITER_DEFAULT = 0,
+  // Indented over several lines, for people to read.
+  JSON_WRITER_PRETTY_PRINT = 1 << 2,
+} cef_json_writer_options_t;
+
+// Parses |json_string| into a value (integers that fit 32 bits become
+// integers, other numbers doubles); null when it is not JSON.
+CefRefPtr<CefValue> CefParseJSON(const CefString& json_string,
+                                 cef_json_parser_options_t options);
+
+// Writes |node| as JSON; binary values are written as base64 strings.
+// Empty for a null node.
+CefString CefWriteJSON(CefRefPtr<CefValue> node,
+                       cef_json_writer_options_t options);
+
 #endif  // CEF_INCLUDE_CEF_PARSER_H_

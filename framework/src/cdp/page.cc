@@ -19,6 +19,11 @@ Json ToJson(const RemoveScriptToEvaluateOnNewDocument& command) {
   return {{"identifier", command.identifier}};
 }
 
+Json ToJson(const SetFontSizes& command) {
+  return {{"fontSizes",
+           {{"standard", command.standard}, {"fixed", command.fixed}}}};
+}
+
 Json ToJson(const Navigate& command) {
   Json params = {{"url", command.url}};
   if (!command.frame_id.empty())

@@ -40,6 +40,15 @@ struct RemoveScriptToEvaluateOnNewDocument {
   std::string identifier;
 };
 
+// Default sizes of proportional (standard) and monospace (fixed) text, in
+// CSS pixels.
+struct SetFontSizes {
+  static constexpr const char kMethod[] = "Page.setFontSizes";
+  using Result = Empty;
+  int standard = 16;
+  int fixed = 13;
+};
+
 struct NavigateResult {
   std::string frame_id;
   std::string loader_id;
@@ -201,6 +210,7 @@ Json ToJson(const Enable&);
 Json ToJson(const SetLifecycleEventsEnabled& command);
 Json ToJson(const AddScriptToEvaluateOnNewDocument& command);
 Json ToJson(const RemoveScriptToEvaluateOnNewDocument& command);
+Json ToJson(const SetFontSizes& command);
 Json ToJson(const Navigate& command);
 Json ToJson(const Reload& command);
 Json ToJson(const StopLoading&);

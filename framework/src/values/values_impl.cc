@@ -659,6 +659,16 @@ nlohmann::json ListToJson(CefRefPtr<CefListValue> list) {
   return SlotToJson(s, 0);
 }
 
+nlohmann::json ValueToJson(CefRefPtr<CefValue> value) {
+  if (!value)
+    return nullptr;
+  return SlotToJson(SlotOf(value), 0);
+}
+
+CefRefPtr<CefValue> JsonToValue(const nlohmann::json& json) {
+  return new ValueImpl(JsonToSlot(json, 0));
+}
+
 CefRefPtr<CefDictionaryValue> JsonToDictionary(const nlohmann::json& object) {
   Slot s = JsonToSlot(object, 0);
   return s.type == VTYPE_DICTIONARY ? s.dictionary

@@ -13,6 +13,9 @@ namespace cef_values {
 nlohmann::json DictionaryToJson(CefRefPtr<CefDictionaryValue> dictionary);
 nlohmann::json ListToJson(CefRefPtr<CefListValue> list);
 CefRefPtr<CefDictionaryValue> JsonToDictionary(const nlohmann::json& object);
+// Any value; null for a null |value|.
+nlohmann::json ValueToJson(CefRefPtr<CefValue> value);
+CefRefPtr<CefValue> JsonToValue(const nlohmann::json& json);
 CefRefPtr<CefListValue> JsonToList(const nlohmann::json& array);
 
 }  // namespace cef_values

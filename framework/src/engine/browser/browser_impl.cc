@@ -83,9 +83,11 @@ BrowserImpl::BrowserImpl(int id,
       certificates_(this, &navigation_),
       renderer_script_(renderer_),
       page_hooks_(this, &frames_),
+      preferences_(this, request_context_->preferences()),
       features_{&frames_,     &navigation_,   &domains_, &interception_,
                 &auth_,       &certificates_, &title_,   &renderer_script_,
-                &page_hooks_, &console_,      &dialogs_, &screen_} {
+                &page_hooks_, &console_,      &dialogs_, &screen_,
+                &preferences_} {
   for (PageFeature* feature : features_)
     feature->Subscribe(session_);
   SubscribeLifetime();

@@ -33,6 +33,7 @@
 #include "engine/network/certificate_errors.h"
 #include "engine/network/request_interceptor.h"
 #include "engine/page/page_hooks.h"
+#include "engine/page/preference_effects.h"
 #include "engine/renderer_host/renderer_host.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
@@ -274,6 +275,7 @@ class BrowserImpl : public CefBrowser,
   CertificateErrors certificates_;
   RendererScript renderer_script_;
   PageHooks page_hooks_;
+  PreferenceEffects preferences_;
   // Every feature of the page, in the order they are switched on and hear
   // an event they share.
   const std::vector<PageFeature*> features_;
