@@ -17,7 +17,7 @@ PreferenceEffects::~PreferenceEffects() {
 }
 
 void PreferenceEffects::Enable(cdp::Session& session) {
-  Apply(*store_, session);
+  Apply(*store_, session, /*changes_only=*/true);
   {
     std::lock_guard<std::mutex> lock(link_->mutex);
     link_->session = &session;
@@ -32,17 +32,28 @@ void PreferenceEffects::Enable(cdp::Session& session) {
       return;
     std::lock_guard<std::mutex> lock(link->mutex);
     if (link->session)
-      Apply(*store, *link->session);
+      Apply(*store, *link->session, /*changes_only=*/false);
   });
 }
 
-void PreferenceEffects::Apply(PreferenceStore& store, cdp::Session& session) {
+void PreferenceEffects::Apply(PreferenceStore& store,
+                              cdp::Session& session,
+                              bool changes_only) {
   cdp::page::SetFontSizes sizes;
   sizes.standard = store.Get("webkit.webprefs.default_font_size")->GetInt();
   sizes.fixed = store.Get("webkit.webprefs.default_fixed_font_size")->GetInt();
-  session.Send(sizes);
-  session.Send(cdp::emulation::SetScriptExecutionDisabled{
-      !store.Get("webkit.webprefs.javascript_enabled")->GetBool()});
+  const bool scripts_disabled =
+      !store.Get("webkit.webprefs.javascript_enabled")->GetBool();
+  // A new page starts with the engine's own defaults, which the registered
+  // defaults match: it is sent only what differs, so a browser whose
+  // context keeps the defaults costs the page no extra commands.
+  const cdp::page::SetFontSizes defaults;
+  if (!changes_only || sizes.standard != defaults.standard ||
+      sizes.fixed != defaults.fixed) {
+    session.Send(sizes);
+  }
+  if (!changes_only || scripts_disabled)
+    session.Send(cdp::emulation::SetScriptExecutionDisabled{scripts_disabled});
 }
 
 }  // namespace engine

@@ -28,7 +28,11 @@ class PreferenceEffects : public PageFeature {
     cdp::Session* session = nullptr;
   };
 
-  static void Apply(PreferenceStore& store, cdp::Session& session);
+  // Sends the preferences' effects; with |changes_only|, only those that
+  // differ from the engine's defaults.
+  static void Apply(PreferenceStore& store,
+                    cdp::Session& session,
+                    bool changes_only);
 
   PageHost* const host_;
   const std::shared_ptr<PreferenceStore> store_;
