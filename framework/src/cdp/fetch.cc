@@ -1,5 +1,7 @@
 #include "cdp/fetch.h"
 
+#include "devtools/base64.h"
+
 namespace cdp {
 namespace fetch {
 
@@ -11,6 +13,25 @@ Json ToJson(const Enable& command) {
   }
   return {{"patterns", patterns},
           {"handleAuthRequests", command.handle_auth_requests}};
+}
+
+Json ToJson(const ContinueRequest& command) {
+  Json params = {{"requestId", command.request_id}};
+  if (!command.url.empty())
+    params["url"] = command.url;
+  if (!command.method.empty())
+    params["method"] = command.method;
+  if (command.set_post_data)
+    params["postData"] = devtools::Base64Encode(command.post_data);
+  if (command.set_headers) {
+    Json headers = Json::array();
+    for (const auto& header : command.headers)
+      headers.push_back({{"name", header.first}, {"value", header.second}});
+    params["headers"] = headers;
+  }
+  if (command.intercept_response)
+    params["interceptResponse"] = true;
+  return params;
 }
 
 bool FromJson(const Json& json, RequestPaused* event) {

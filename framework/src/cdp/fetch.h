@@ -4,6 +4,7 @@
 #define KOVREL_FRAMEWORK_CDP_FETCH_H_
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cdp/response.h"
@@ -47,7 +48,23 @@ struct ContinueWithAuth {
   std::string password;
 };
 
+// Lets a paused request go on, changed in the parts that are set.
+struct ContinueRequest {
+  static constexpr const char kMethod[] = "Fetch.continueRequest";
+  using Result = Empty;
+  std::string request_id;
+  std::string url;     // empty: unchanged
+  std::string method;  // empty: unchanged
+  bool set_post_data = false;
+  std::string post_data;  // raw bytes
+  bool set_headers = false;
+  // Every header the request is to carry: those left out are dropped.
+  std::vector<std::pair<std::string, std::string>> headers;
+  bool intercept_response = false;
+};
+
 Json ToJson(const Enable& command);
+Json ToJson(const ContinueRequest& command);
 Json ToJson(const ContinueWithAuth& command);
 bool FromJson(const Json& json, RequestPaused* event);
 bool FromJson(const Json& json, AuthRequired* event);

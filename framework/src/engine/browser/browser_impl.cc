@@ -9,15 +9,16 @@
 #include "cdp/runtime.h"
 #include "cdp/target.h"
 #include "engine/browser/engine_channel.h"
-#include "engine/windows/browser_window_win.h"
-#include "engine/page/display_hooks.h"
 #include "engine/engine.h"
+#include "engine/network/image_download.h"
+#include "engine/network/request_interceptor.h"
+#include "engine/page/display_hooks.h"
+#include "engine/page/pdf_printer.h"
+#include "engine/ui_task.h"
+#include "engine/windows/browser_window_win.h"
 #include "engine/windows/external_protocol_win.h"
 #include "engine/windows/file_dialog_win.h"
-#include "engine/network/image_download.h"
-#include "engine/page/pdf_printer.h"
-#include "engine/network/request_interceptor.h"
-#include "engine/ui_task.h"
+#include "engine/windows/top_level_close_win.h"
 #include "include/base/cef_logging.h"
 #include "values/values_impl.h"
 
@@ -53,8 +54,10 @@ BrowserImpl::BrowserImpl(int id,
           this,
           &frames_,
           Navigation::Hooks{
-              [this](const std::string& frame_id) {
-                RequestInterceptor::NoteBrowserNavigation(this, frame_id);
+              [this](const std::string& frame_id,
+                     CefRefPtr<CefRequest> request) {
+                RequestInterceptor::NoteBrowserNavigation(this, frame_id,
+                                                          request);
               },
               [this](const std::string& frame_id, const std::string& url) {
                 HandleExternalProtocol(this, frame_id, url);
@@ -248,6 +251,11 @@ void BrowserImpl::Navigate(const std::string& app_url,
   navigation_.Navigate(app_url, frame_id);
 }
 
+void BrowserImpl::NavigateWithRequest(CefRefPtr<CefRequest> request,
+                                      const std::string& frame_id) {
+  navigation_.Navigate(request->GetURL().ToString(), frame_id, request);
+}
+
 CefRefPtr<FrameImpl> BrowserImpl::FindFrameById(const std::string& frame_id) {
   return frames_.Find(frame_id);
 }
@@ -304,8 +312,8 @@ void BrowserImpl::OnClosed() {
   CefRefPtr<BrowserImpl> self(this);
   PostTo(TID_UI, [self] {
     CefRefPtr<CefLifeSpanHandler> handler = self->handlers_.life_span();
-    if (handler)
-      handler->DoClose(self.get());
+    if (!(handler && handler->DoClose(self.get())) && self->window_)
+      CloseTopLevelWindow(self->window_->hwnd());
     self->window_.reset();
     self->frames_.DetachAll();
     if (handler)
@@ -545,8 +553,9 @@ int BrowserImpl::ExecuteDevToolsMethod(int message_id,
     return 0;
   int id = message_id ? message_id : g_next_devtools_message++;
   // The application names the method itself; it goes to the page as is.
-  session_.SendRaw(method.ToString(), params ? cef_values::DictionaryToJson(params)
-                                             : devtools::Json::object());
+  session_.SendRaw(method.ToString(), params
+                                          ? cef_values::DictionaryToJson(params)
+                                          : devtools::Json::object());
   return id;
 }
 

@@ -16,7 +16,6 @@
 #include <string>
 
 #include "cdp/session.h"
-#include "engine/network/auth_challenges.h"
 #include "engine/browser/console.h"
 #include "engine/browser/finder.h"
 #include "engine/browser/frame_impl.h"
@@ -30,8 +29,9 @@
 #include "engine/browser/screen_frames.h"
 #include "engine/browser/title.h"
 #include "engine/browser/view_metrics.h"
-#include "engine/renderer_host/renderer_host.h"
 #include "engine/context/request_context_impl.h"
+#include "engine/network/auth_challenges.h"
+#include "engine/renderer_host/renderer_host.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_drag_data.h"
@@ -98,6 +98,8 @@ class BrowserImpl : public CefBrowser,
   CefRefPtr<FrameImpl> FrameOfContext(int context_id);
   void Navigate(const std::string& app_url,
                 const std::string& frame_id) override;
+  void NavigateWithRequest(CefRefPtr<CefRequest> request,
+                           const std::string& frame_id) override;
   // Its window's OLE drop target; null without one.
   IDropTarget* drop_target();
   // Frames its window has painted (for measurements); 0 without a window.

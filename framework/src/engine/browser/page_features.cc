@@ -7,9 +7,9 @@
 #include "cdp/security.h"
 #include "engine/browser/browser_impl.h"
 #include "engine/network/certificate_errors.h"
+#include "engine/network/request_interceptor.h"
 #include "engine/page/page_hooks.h"
 #include "engine/renderer_host/renderer_host.h"
-#include "engine/network/request_interceptor.h"
 
 namespace engine {
 
@@ -35,6 +35,15 @@ void RequestInterception::Subscribe(cdp::Session& session) {
   session.On<cdp::network::LoadingFailed>(
       [browser](const cdp::network::LoadingFailed& e) {
         RequestInterceptor::OnLoadingFailed(browser, e.request_id, e.canceled);
+      });
+  session.On<cdp::network::ResponseReceived>(
+      [browser](const cdp::network::ResponseReceived& e) {
+        RequestInterceptor::OnResponseReceived(browser, e);
+      });
+  session.On<cdp::network::LoadingFinished>(
+      [browser](const cdp::network::LoadingFinished& e) {
+        RequestInterceptor::OnLoadingFinished(browser, e.request_id,
+                                              e.encoded_data_length);
       });
 }
 

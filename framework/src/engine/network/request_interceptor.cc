@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -13,9 +15,9 @@
 #include "devtools/base64.h"
 #include "engine/browser/browser_impl.h"
 #include "engine/engine.h"
+#include "engine/network/url_mapping.h"
 #include "engine/renderer_host/renderer_host.h"
 #include "engine/ui_task.h"
-#include "engine/network/url_mapping.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_request_callback.h"
 #include "include/cef_request_context.h"
@@ -41,6 +43,61 @@ const std::chrono::milliseconds kHandlerStepTimeout(60000);
 std::mutex g_mutex;
 std::map<BrowserImpl*, std::set<std::string>> g_browser_navigations;
 std::atomic<uint64_t> g_next_request_id{1};
+
+// What LoadRequest asked to send, copied when it was called so that later
+// changes to the application's request object do not reach the network.
+struct ApplicationRequest {
+  std::string method;
+  CefRequest::HeaderMap headers;
+  bool has_body = false;
+  std::string body;
+};
+// By browser and frame id; guarded by g_mutex.
+std::map<std::pair<BrowserImpl*, std::string>, ApplicationRequest>
+    g_application_requests;
+
+std::string BodyOf(CefRefPtr<CefPostData> post_data) {
+  std::string body;
+  if (!post_data)
+    return body;
+  CefPostData::ElementVector elements;
+  post_data->GetElements(elements);
+  for (const CefRefPtr<CefPostDataElement>& element : elements) {
+    if (element->GetType() == PDE_TYPE_BYTES) {
+      std::string bytes(element->GetBytesCount(), '\0');
+      if (!bytes.empty())
+        bytes.resize(element->GetBytes(bytes.size(), &bytes[0]));
+      body += bytes;
+    } else if (element->GetType() == PDE_TYPE_FILE) {
+      LOG(WARNING) << "A file in the body of a loaded request is not sent: "
+                   << element->GetFile().ToString();
+    }
+  }
+  return body;
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// |base| with every header of |overrides| in place of those of the same
+// name (names compare without case).
+CefRequest::HeaderMap MergeHeaders(const CefRequest::HeaderMap& base,
+                                   const CefRequest::HeaderMap& overrides) {
+  std::set<std::string> replaced;
+  for (const auto& header : overrides)
+    replaced.insert(LowerAscii(header.first.ToString()));
+  CefRequest::HeaderMap merged;
+  for (const auto& header : base) {
+    if (!replaced.count(LowerAscii(header.first.ToString())))
+      merged.insert(header);
+  }
+  for (const auto& header : overrides)
+    merged.insert(header);
+  return merged;
+}
 
 using devtools::StringField;
 
@@ -82,6 +139,12 @@ struct Paused {
   std::string initiator;
   CefRefPtr<CefRequestImpl> request;
   CefRefPtr<CefResourceRequestHandler> resource_request_handler;
+  // The request as the page sent it, to tell what the application changed.
+  std::string engine_method;
+  // As the request object holds them: without Referer, kept apart.
+  CefRequest::HeaderMap engine_headers;
+  std::string engine_referrer;
+  std::string engine_body;
 };
 
 void Fail(const std::shared_ptr<Paused>& p, cef_errorcode_t error) {
@@ -96,11 +159,92 @@ void Fail(const std::shared_ptr<Paused>& p, cef_errorcode_t error) {
 std::map<std::pair<BrowserImpl*, std::string>, std::shared_ptr<Paused>>
     g_awaiting_response;
 
+// Requests whose resource request handler hears of their end, by browser
+// and network request id (a redirect keeps the id; its new request takes
+// the entry over). Guarded by g_mutex.
+struct Load {
+  std::shared_ptr<Paused> paused;
+  CefRefPtr<CefResponse> response;
+  double header_bytes = 0;
+};
+std::map<std::pair<BrowserImpl*, std::string>, Load> g_loads;
+
+// Runs |task| on the IO thread and waits for it, as the resource request
+// handler's callbacks must run there; false when it could not run in time
+// (the IO thread is gone, or the application's callback hangs).
+bool RunOnIoAndWait(std::function<void()> task) {
+  if (CefCurrentlyOn(TID_IO)) {
+    task();
+    return true;
+  }
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  if (!PostTo(TID_IO, [task, done] {
+        task();
+        done->set_value();
+      })) {
+    return false;
+  }
+  return finished.wait_for(kHandlerStepTimeout) == std::future_status::ready;
+}
+
+// |location| against |base|, both engine URLs; enough to name the target of
+// a redirect the way the application sees it.
+std::string ResolveLocation(const std::string& base,
+                            const std::string& location) {
+  size_t colon = location.find(':');
+  if (colon != std::string::npos && colon > 0 &&
+      location.find_first_of("/?#") > colon) {
+    return location;  // has a scheme of its own
+  }
+  const size_t scheme_end = base.find("://");
+  if (scheme_end == std::string::npos)
+    return location;
+  if (location.compare(0, 2, "//") == 0)
+    return base.substr(0, scheme_end + 1) + location;
+  const size_t path_start = base.find('/', scheme_end + 3);
+  const std::string origin =
+      path_start == std::string::npos ? base : base.substr(0, path_start);
+  if (!location.empty() && location[0] == '/')
+    return origin + location;
+  std::string path = path_start == std::string::npos ? std::string("/")
+                                                     : base.substr(path_start);
+  path = path.substr(0, path.find_first_of("?#"));
+  if (!location.empty() && location[0] == '?')
+    return origin + path + location;
+  return origin + path.substr(0, path.rfind('/') + 1) + location;
+}
+
 void ContinueUnchanged(const std::shared_ptr<Paused>& p) {
-  Json params = {{"requestId", p->request_id}};
+  cdp::fetch::ContinueRequest params;
+  params.request_id = p->request_id;
   std::string url = ToEngineUrl(p->request->GetURL().ToString());
   if (url != p->engine_url)
-    params["url"] = url;
+    params.url = url;
+  // What LoadRequest or OnBeforeResourceLoad changed goes to the network.
+  const std::string method = p->request->GetMethod().ToString();
+  if (!method.empty() && method != p->engine_method)
+    params.method = method;
+  const std::string body = BodyOf(p->request->GetPostData());
+  if (body != p->engine_body) {
+    params.set_post_data = true;
+    params.post_data = body;
+  }
+  CefRequest::HeaderMap headers;
+  p->request->GetHeaderMap(headers);
+  if (headers != p->engine_headers) {
+    // The list replaces every header, so the referrer goes back in.
+    params.set_headers = true;
+    for (const auto& header : headers) {
+      params.headers.emplace_back(header.first.ToString(),
+                                  header.second.ToString());
+    }
+    std::string referrer = p->request->GetReferrerURL().ToString();
+    if (referrer.empty())
+      referrer = p->engine_referrer;
+    if (!referrer.empty())
+      params.headers.emplace_back("Referer", referrer);
+  }
   // Only requests with a resource request handler can have a response
   // filter; every other response goes by without a stop.
   if (p->resource_request_handler) {
@@ -109,11 +253,11 @@ void ContinueUnchanged(const std::shared_ptr<Paused>& p) {
     // would hold it, and its request context, for good.
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!p->browser->closed()) {
-      params["interceptResponse"] = true;
+      params.intercept_response = true;
       g_awaiting_response[{p->browser.get(), p->request_id}] = p;
     }
   }
-  p->browser->Send("Fetch.continueRequest", params);
+  p->browser->session().Send(params);
 }
 
 // Replaces |body| by what |filter| makes of it; false when the filter
@@ -176,8 +320,21 @@ void RunHandler(std::shared_ptr<Paused> p,
   if (status <= 0)
     status = 200;
   if (!outcome.redirect_url.empty()) {
-    headers.push_back(
-        {{"name", "Location"}, {"value", ToEngineUrl(outcome.redirect_url)}});
+    std::string target = outcome.redirect_url;
+    if (p->resource_request_handler) {
+      CefRefPtr<CefResponse> response =
+          outcome.response ? outcome.response : new CefResponseImpl();
+      auto new_url = std::make_shared<std::string>(target);
+      RunOnIoAndWait([p, response, new_url] {
+        CefString url = *new_url;
+        p->resource_request_handler->OnResourceRedirect(
+            p->browser.get(), p->frame, p->request.get(), response, url);
+        *new_url = url.ToString();
+      });
+      if (!new_url->empty())
+        target = *new_url;
+    }
+    headers.push_back({{"name", "Location"}, {"value", ToEngineUrl(target)}});
     p->browser->Send(
         "Fetch.fulfillRequest",
         {{"requestId", p->request_id},
@@ -210,6 +367,18 @@ void RunHandler(std::shared_ptr<Paused> p,
     }
   }
   std::string body = outcome.body;
+  if (p->resource_request_handler && outcome.response) {
+    CefRefPtr<CefResponse> response = outcome.response;
+    RunOnIoAndWait([p, response] {
+      // The handler's answer is final: there is no request to restart.
+      if (p->resource_request_handler->OnResourceResponse(
+              p->browser.get(), p->frame, p->request.get(), response)) {
+        LOG(WARNING) << "A response given by a resource handler cannot be "
+                        "restarted: "
+                     << p->request->GetURL().ToString();
+      }
+    });
+  }
   if (p->resource_request_handler && outcome.response) {
     CefRefPtr<CefResponseFilter> filter =
         p->resource_request_handler->GetResourceResponseFilter(
@@ -320,6 +489,11 @@ void AskResourceHandlers(std::shared_ptr<Paused> p) {
           p->initiator, disable_default);
     }
   }
+  if (p->resource_request_handler && !p->network_id.empty()) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!p->browser->closed())
+      g_loads[{p->browser.get(), p->network_id}] = Load{p, nullptr, 0};
+  }
   if (p->resource_request_handler) {
     cef_return_value_t rv = p->resource_request_handler->OnBeforeResourceLoad(
         p->browser.get(), p->frame, p->request.get(),
@@ -415,8 +589,25 @@ void FilterNetworkResponse(std::shared_ptr<Paused> p,
                            int status,
                            std::string status_text,
                            Json headers) {
-  CefRefPtr<CefResponse> response = ResponseFromNetwork(
-      p->request->GetURL().ToString(), status, status_text, headers);
+  const std::string url_before = p->request->GetURL().ToString();
+  CefRefPtr<CefResponse> response =
+      ResponseFromNetwork(url_before, status, status_text, headers);
+  if (p->resource_request_handler->OnResourceResponse(
+          p->browser.get(), p->frame, p->request.get(), response)) {
+    const std::string url_after = p->request->GetURL().ToString();
+    if (!url_after.empty() && url_after != url_before) {
+      // Restarted elsewhere: the page follows a redirect there, which keeps
+      // the method and body.
+      p->browser->Send("Fetch.fulfillRequest",
+                       {{"requestId", p->request_id},
+                        {"responseCode", 307},
+                        {"responseHeaders",
+                         Json::array({{{"name", "Location"},
+                                       {"value", ToEngineUrl(url_after)}}})},
+                        {"body", ""}});
+      return;
+    }
+  }
   CefRefPtr<CefResponseFilter> filter =
       p->resource_request_handler->GetResourceResponseFilter(
           p->browser.get(), p->frame, p->request.get(), response);
@@ -442,6 +633,44 @@ void FilterNetworkResponse(std::shared_ptr<Paused> p,
                                  status_text, headers, std::move(body))
                          .detach();
                    });
+}
+
+// On the IO thread: a redirect from the network, whose target the resource
+// request handler may change.
+void RedirectNetworkResponse(std::shared_ptr<Paused> p,
+                             int status,
+                             std::string status_text,
+                             Json headers) {
+  std::string location;
+  for (const Json& header : headers) {
+    if (Lower(StringField(header, "name")) == "location")
+      location = StringField(header, "value");
+  }
+  const std::string app_target = ToAppUrl(
+      ResolveLocation(ToEngineUrl(p->request->GetURL().ToString()), location));
+  CefString new_url = app_target;
+  CefRefPtr<CefResponse> response = ResponseFromNetwork(
+      p->request->GetURL().ToString(), status, status_text, headers);
+  p->resource_request_handler->OnResourceRedirect(
+      p->browser.get(), p->frame, p->request.get(), response, new_url);
+  const std::string chosen = new_url.ToString();
+  if (chosen.empty() || chosen == app_target) {
+    ContinueResponse(p->browser, p->request_id);
+    return;
+  }
+  Json kept = Json::array();
+  for (const Json& header : headers) {
+    const std::string name = Lower(StringField(header, "name"));
+    if (name != "location" && name != "content-length" &&
+        name != "content-encoding" && name != "transfer-encoding") {
+      kept.push_back(header);
+    }
+  }
+  kept.push_back({{"name", "Location"}, {"value", ToEngineUrl(chosen)}});
+  p->browser->Send("Fetch.fulfillRequest", {{"requestId", p->request_id},
+                                            {"responseCode", status},
+                                            {"responseHeaders", kept},
+                                            {"body", ""}});
 }
 
 // A Fetch.requestPaused event at the response stage.
@@ -470,6 +699,15 @@ void OnResponsePaused(CefRefPtr<BrowserImpl> browser, const Json& params) {
   bool redirect = false;
   for (const Json& header : headers)
     redirect = redirect || Lower(StringField(header, "name")) == "location";
+  if (p && redirect && status >= 300 && status < 400 &&
+      !params.contains("responseErrorReason")) {
+    p->request_id = request_id;
+    const std::string status_text = StringField(params, "responseStatusText");
+    PostTo(TID_IO, [p, status, status_text, headers] {
+      RedirectNetworkResponse(p, status, status_text, headers);
+    });
+    return;
+  }
   // Failed requests and redirects have no body to filter.
   if (!p || params.contains("responseErrorReason") ||
       (redirect && status >= 300 && status < 400)) {
@@ -483,7 +721,65 @@ void OnResponsePaused(CefRefPtr<BrowserImpl> browser, const Json& params) {
   });
 }
 
+// The end of a request its resource request handler follows.
+void CompleteLoad(BrowserImpl* browser,
+                  const std::string& network_id,
+                  cef_urlrequest_status_t status,
+                  double encoded_data_length) {
+  Load load;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_loads.find({browser, network_id});
+    if (it == g_loads.end())
+      return;
+    load = it->second;
+    g_loads.erase(it);
+  }
+  // The protocol counts the headers in; the application asks for the body.
+  const int64 received =
+      status == UR_SUCCESS ? static_cast<int64>(std::max(
+                                 0.0, encoded_data_length - load.header_bytes))
+                           : 0;
+  CefRefPtr<CefResponse> response = load.response;
+  if (!response)
+    response = new CefResponseImpl();
+  std::shared_ptr<Paused> p = load.paused;
+  PostTo(TID_IO, [p, response, status, received] {
+    p->resource_request_handler->OnResourceLoadComplete(
+        p->browser.get(), p->frame, p->request.get(), response, status,
+        received);
+  });
+}
+
 }  // namespace
+
+void RequestInterceptor::OnResponseReceived(
+    BrowserImpl* browser,
+    const cdp::network::ResponseReceived& event) {
+  CefRefPtr<CefResponseImpl> response = new CefResponseImpl();
+  response->SetURL(ToAppUrl(event.url));
+  response->SetStatus(event.status);
+  response->SetStatusText(event.status_text);
+  response->SetMimeType(event.mime_type);
+  CefResponse::HeaderMap map;
+  for (const auto& header : event.headers)
+    map.insert(
+        std::make_pair(CefString(header.first), CefString(header.second)));
+  response->SetHeaderMap(map);
+  response->SetReadOnly(true);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_loads.find({browser, event.request_id});
+  if (it == g_loads.end())
+    return;
+  it->second.response = response;
+  it->second.header_bytes = event.encoded_data_length;
+}
+
+void RequestInterceptor::OnLoadingFinished(BrowserImpl* browser,
+                                           const std::string& request_id,
+                                           double encoded_data_length) {
+  CompleteLoad(browser, request_id, UR_SUCCESS, encoded_data_length);
+}
 
 cdp::fetch::Enable RequestInterceptor::FetchPatterns() {
   // Every request stops once before it is sent: the application's resource
@@ -501,9 +797,23 @@ cdp::fetch::Enable RequestInterceptor::FetchPatterns() {
 }
 
 void RequestInterceptor::NoteBrowserNavigation(BrowserImpl* browser,
-                                               const std::string& frame_id) {
+                                               const std::string& frame_id,
+                                               CefRefPtr<CefRequest> request) {
+  ApplicationRequest sent;
+  if (request) {
+    sent.method = request->GetMethod().ToString();
+    request->GetHeaderMap(sent.headers);
+    CefRefPtr<CefPostData> post_data = request->GetPostData();
+    sent.has_body = post_data && post_data->GetElementCount() > 0;
+    sent.body = BodyOf(post_data);
+  }
   std::lock_guard<std::mutex> lock(g_mutex);
   g_browser_navigations[browser].insert(frame_id);
+  // A later plain LoadURL of the frame must not inherit an earlier body.
+  if (request)
+    g_application_requests[{browser, frame_id}] = std::move(sent);
+  else
+    g_application_requests.erase({browser, frame_id});
 }
 
 void RequestInterceptor::OnFrameNavigated(BrowserImpl* browser,
@@ -528,6 +838,7 @@ void RequestInterceptor::OnFrameNavigated(BrowserImpl* browser,
 void RequestInterceptor::OnLoadingFailed(BrowserImpl* browser,
                                          const std::string& request_id,
                                          bool canceled) {
+  CompleteLoad(browser, request_id, canceled ? UR_CANCELED : UR_FAILED, 0);
   if (!canceled)
     return;
   std::vector<std::shared_ptr<cef_resources::HandlerAbandonment>> abandoned;
@@ -556,6 +867,19 @@ void RequestInterceptor::ForgetBrowser(BrowserImpl* browser) {
 
   std::lock_guard<std::mutex> lock(g_mutex);
   g_browser_navigations.erase(browser);
+  for (auto it = g_loads.begin(); it != g_loads.end();) {
+    if (it->first.first == browser)
+      it = g_loads.erase(it);
+    else
+      ++it;
+  }
+  for (auto it = g_application_requests.begin();
+       it != g_application_requests.end();) {
+    if (it->first.first == browser)
+      it = g_application_requests.erase(it);
+    else
+      ++it;
+  }
   for (auto it = g_frame_documents.begin(); it != g_frame_documents.end();) {
     if (it->first.first == browser)
       it = g_frame_documents.erase(it);
@@ -610,11 +934,19 @@ void RequestInterceptor::OnRequestPaused(BrowserImpl* browser,
   // Who caused the request: the application (no initiator) or the document
   // of the frame, as the application knows its URL.
   bool by_application = false;
+  bool loaded_request = false;
+  ApplicationRequest application_request;
   if (p->is_navigation) {
     std::lock_guard<std::mutex> lock(g_mutex);
     auto it = g_browser_navigations.find(browser);
     if (it != g_browser_navigations.end() && it->second.erase(frame_id))
       by_application = true;
+    auto sent = g_application_requests.find({browser, frame_id});
+    if (by_application && sent != g_application_requests.end()) {
+      loaded_request = true;
+      application_request = std::move(sent->second);
+      g_application_requests.erase(sent);
+    }
   }
   if (!by_application && frame) {
     std::string url = frame->GetURL().ToString();
@@ -633,13 +965,28 @@ void RequestInterceptor::OnRequestPaused(BrowserImpl* browser,
       headers.insert(std::make_pair(CefString(it.key()),
                                     CefString(it.value().get<std::string>())));
   }
+  p->engine_method = StringField(request, "method");
   cef_request->SetHeaderMap(headers);
+  cef_request->GetHeaderMap(p->engine_headers);
+  for (const auto& header : headers) {
+    if (LowerAscii(header.first.ToString()) == "referer")
+      p->engine_referrer = header.second.ToString();
+  }
+  if (loaded_request) {
+    if (!application_request.method.empty())
+      cef_request->SetMethod(application_request.method);
+    cef_request->SetHeaderMap(
+        MergeHeaders(p->engine_headers, application_request.headers));
+  }
   std::string body;
   for (const Json& entry : request.value("postDataEntries", Json::array())) {
     std::string bytes;
     if (devtools::Base64Decode(StringField(entry, "bytes"), &bytes))
       body += bytes;
   }
+  p->engine_body = body;
+  if (loaded_request && application_request.has_body)
+    body = application_request.body;
   if (!body.empty()) {
     CefRefPtr<CefPostData> post = CefPostData::Create();
     CefRefPtr<CefPostDataElement> element = CefPostDataElement::Create();

@@ -16,7 +16,9 @@
 #include <string>
 
 #include "cdp/fetch.h"
+#include "cdp/network.h"
 #include "devtools/devtools_connection.h"
+#include "include/cef_request.h"
 
 namespace engine {
 
@@ -45,8 +47,21 @@ class RequestInterceptor {
                               const std::string& request_id,
                               bool canceled);
 
+  // With |request| (LoadRequest), that document request is sent with its
+  // method, headers and body.
+  // Network.responseReceived and Network.loadingFinished of |browser|'s
+  // page: a request whose resource request handler follows it hears of its
+  // response and, with the failures above, of its end (OnResourceLoadComplete
+  // with the body's bytes as received).
+  static void OnResponseReceived(BrowserImpl* browser,
+                                 const cdp::network::ResponseReceived& event);
+  static void OnLoadingFinished(BrowserImpl* browser,
+                                const std::string& request_id,
+                                double encoded_data_length);
+
   static void NoteBrowserNavigation(BrowserImpl* browser,
-                                    const std::string& frame_id);
+                                    const std::string& frame_id,
+                                    CefRefPtr<CefRequest> request = nullptr);
   // Also stops the handlers still at work for |browser|.
   static void ForgetBrowser(BrowserImpl* browser);
 };

@@ -4,6 +4,7 @@
 #include "engine/page/context_menu.h"
 #include "engine/page/display_hooks.h"
 #include "engine/page/draggable_regions.h"
+#include "engine/page/keyboard_hooks.h"
 
 namespace engine {
 
@@ -11,7 +12,7 @@ namespace {
 
 const PageHook* const kHooks[] = {
     &kContextMenuHook, &kDraggableRegionsHook, &kFaviconHook,
-    &kFullscreenHook,  &kPreferredSizeHook,
+    &kFullscreenHook,  &kPreferredSizeHook,    &kKeyboardHook,
 };
 
 }  // namespace
