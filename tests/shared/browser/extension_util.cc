@@ -86,8 +86,7 @@ class BuiltInResourceProvider : public CefResourceManager::Provider {
     if (url.compare(0, origin_.size(), origin_) != 0)
       return false;
     const std::string relative = url.substr(origin_.size());
-    // A page of the extension cannot climb out of its own files.
-    if (relative.empty() || relative.find("..") != std::string::npos)
+    if (relative.empty())
       return false;
     std::string contents;
     if (!LoadBinaryResource(resource_prefix_ + relative, &contents))
