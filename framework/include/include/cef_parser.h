@@ -1,6 +1,6 @@
 // Helpers for URLs and encodings that the application needs without asking
 // the engine: splitting a URL into parts, base64 and URI escaping, MIME
-// types.
+// types, JSON reading and writing.
 
 #ifndef CEF_INCLUDE_CEF_PARSER_H_
 #define CEF_INCLUDE_CEF_PARSER_H_
@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "include/cef_base.h"
+#include "include/cef_values.h"
 
 // The parts of a URL. Components the URL does not have are empty; |url| is
 // the whole URL as parsed.
@@ -50,28 +51,28 @@ CefString CefURIDecode(const CefString& text, bool use_plus);
 // "PNG"); empty when the extension is not known.
 CefString CefGetMimeType(const CefString& extension);
 
-class CefValue;
-
-typedef enum {
-  // Standard JSON (RFC 8259).
-  JSON_PARSER_RFC = 0,
-  // Also takes a comma after the last member of an object or array.
-  JSON_PARSER_ALLOW_TRAILING_COMMAS = 1 << 0,
-} cef_json_parser_options_t;
-
-typedef enum {
-  JSON_WRITER_DEFAULT = 0,
-  // Indented over several lines, for people to read.
-  JSON_WRITER_PRETTY_PRINT = 1 << 2,
-} cef_json_writer_options_t;
-
-// Parses |json_string| into a value (integers that fit 32 bits become
-// integers, other numbers doubles); null when it is not JSON.
+// Reads |json_string| into a value: objects become dictionaries, arrays
+// lists, whole numbers that fit 32 bits ints, other numbers doubles. Null
+// when the text is not JSON as |options| allow, or nests deeper than 64
+// levels.
 CefRefPtr<CefValue> CefParseJSON(const CefString& json_string,
                                  cef_json_parser_options_t options);
+// The same from UTF-8 bytes that need not end in a NUL.
+CefRefPtr<CefValue> CefParseJSON(const void* json,
+                                 size_t json_size,
+                                 cef_json_parser_options_t options);
 
-// Writes |node| as JSON; binary values are written as base64 strings.
-// Empty for a null node.
+// CefParseJSON that says why it failed: on failure |error_msg_out| is
+// "Line: L, column: C, " followed by the reason (L and C count from 1, C
+// in bytes), and empty on success.
+CefRefPtr<CefValue> CefParseJSONAndReturnError(
+    const CefString& json_string,
+    cef_json_parser_options_t options,
+    CefString& error_msg_out);
+
+// Writes |node| as JSON text with dictionary keys in sorted order; empty
+// when |node| is null or holds a binary value and |options| do not say to
+// omit those. Doubles that are not finite are written as null.
 CefString CefWriteJSON(CefRefPtr<CefValue> node,
                        cef_json_writer_options_t options);
 

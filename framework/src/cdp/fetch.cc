@@ -43,6 +43,25 @@ Json ToJson(const Enable& command) {
           {"handleAuthRequests", command.handle_auth_requests}};
 }
 
+Json ToJson(const ContinueRequest& command) {
+  Json params = {{"requestId", command.request_id}};
+  if (!command.url.empty())
+    params["url"] = command.url;
+  if (!command.method.empty())
+    params["method"] = command.method;
+  if (command.set_post_data)
+    params["postData"] = devtools::Base64Encode(command.post_data);
+  if (command.set_headers) {
+    Json headers = Json::array();
+    for (const auto& header : command.headers)
+      headers.push_back({{"name", header.first}, {"value", header.second}});
+    params["headers"] = headers;
+  }
+  if (command.intercept_response)
+    params["interceptResponse"] = true;
+  return params;
+}
+
 bool FromJson(const Json& json, RequestPaused* event) {
   event->request_id = StringOf(json, "requestId");
   event->network_id = StringOf(json, "networkId");
@@ -84,15 +103,6 @@ bool FromJson(const Json& json, AuthRequired* event) {
 Json ToJson(const FailRequest& command) {
   return {{"requestId", command.request_id},
           {"errorReason", command.error_reason}};
-}
-
-Json ToJson(const ContinueRequest& command) {
-  Json params = {{"requestId", command.request_id}};
-  if (!command.url.empty())
-    params["url"] = command.url;
-  if (command.intercept_response)
-    params["interceptResponse"] = true;
-  return params;
 }
 
 Json ToJson(const FulfillRequest& command) {

@@ -89,13 +89,18 @@ struct FailRequest {
   std::string error_reason;  // a protocol error reason ("Failed", …)
 };
 
-// Sends the request on, to |url| when set; at its response it stops again
-// when |intercept_response|.
+// Lets a paused request go on, changed in the parts that are set.
 struct ContinueRequest {
   static constexpr const char kMethod[] = "Fetch.continueRequest";
   using Result = Empty;
   std::string request_id;
-  std::string url;
+  std::string url;     // empty: unchanged
+  std::string method;  // empty: unchanged
+  bool set_post_data = false;
+  std::string post_data;  // raw bytes
+  bool set_headers = false;
+  // Every header the request is to carry: those left out are dropped.
+  std::vector<std::pair<std::string, std::string>> headers;
   bool intercept_response = false;
 };
 

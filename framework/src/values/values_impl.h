@@ -17,6 +17,13 @@ CefRefPtr<CefDictionaryValue> JsonToDictionary(const nlohmann::json& object);
 nlohmann::json ValueToJson(CefRefPtr<CefValue> value);
 CefRefPtr<CefValue> JsonToValue(const nlohmann::json& json);
 CefRefPtr<CefListValue> JsonToList(const nlohmann::json& array);
+// Any JSON value; containers nested deeper than kMaxJsonDepth levels come
+// back as null.
+CefRefPtr<CefValue> JsonToValue(const nlohmann::json& json);
+
+// The deepest nesting the containers convert; deeper parts are cut off
+// rather than recursed into without bound.
+constexpr int kMaxJsonDepth = 64;
 
 }  // namespace cef_values
 

@@ -17,6 +17,7 @@
 #include "engine/windows/browser_window_win.h"
 #include "engine/windows/external_protocol_win.h"
 #include "engine/windows/file_dialog_win.h"
+#include "engine/windows/top_level_close_win.h"
 #include "include/base/cef_logging.h"
 
 namespace engine {
@@ -51,8 +52,9 @@ BrowserImpl::BrowserImpl(int id,
           this,
           &frames_,
           Navigation::Hooks{
-              [this](const std::string& frame_id) {
-                interception_.NoteNavigation(frame_id);
+              [this](const std::string& frame_id,
+                     CefRefPtr<CefRequest> request) {
+                interception_.NoteNavigation(frame_id, request);
               },
               [this](const std::string& frame_id, const std::string& url) {
                 HandleExternalProtocol(this, frame_id, url);
@@ -82,7 +84,7 @@ BrowserImpl::BrowserImpl(int id,
       auth_(this),
       certificates_(this, &navigation_),
       renderer_script_(renderer_),
-      page_hooks_(this, &frames_),
+      page_hooks_(this, &frames_, &input_.sent_keys()),
       preferences_(this, request_context_->preferences()),
       features_{&frames_,     &navigation_,   &domains_, &interception_,
                 &auth_,       &certificates_, &title_,   &renderer_script_,
@@ -249,6 +251,11 @@ void BrowserImpl::Navigate(const std::string& app_url,
   navigation_.Navigate(app_url, frame_id);
 }
 
+void BrowserImpl::NavigateWithRequest(CefRefPtr<CefRequest> request,
+                                      const std::string& frame_id) {
+  navigation_.Navigate(request->GetURL().ToString(), frame_id, request);
+}
+
 CefRefPtr<FrameImpl> BrowserImpl::FindFrameById(const std::string& frame_id) {
   return frames_.Find(frame_id);
 }
@@ -293,8 +300,8 @@ void BrowserImpl::OnClosed() {
   CefRefPtr<BrowserImpl> self(this);
   PostTo(TID_UI, [self] {
     CefRefPtr<CefLifeSpanHandler> handler = self->handlers_.life_span();
-    if (handler)
-      handler->DoClose(self.get());
+    if (!(handler && handler->DoClose(self.get())) && self->window_)
+      CloseTopLevelWindow(self->window_->hwnd());
     self->window_.reset();
     self->frames_.DetachAll();
     if (handler)

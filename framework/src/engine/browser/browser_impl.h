@@ -92,6 +92,8 @@ class BrowserImpl : public CefBrowser,
   int ContextIdOfFrame(const std::string& frame_id) override;
   void Navigate(const std::string& app_url,
                 const std::string& frame_id) override;
+  void NavigateWithRequest(CefRefPtr<CefRequest> request,
+                           const std::string& frame_id) override;
   // Its window's OLE drop target; null without one.
   IDropTarget* drop_target();
   // Frames its window has painted (for measurements); 0 without a window.

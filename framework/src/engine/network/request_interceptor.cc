@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -65,6 +67,52 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// What LoadRequest asked to send, copied when it was called so that later
+// changes to the application's request object do not reach the network.
+struct ApplicationRequest {
+  std::string method;
+  CefRequest::HeaderMap headers;
+  bool has_body = false;
+  std::string body;
+};
+
+std::string BodyOf(CefRefPtr<CefPostData> post_data) {
+  std::string body;
+  if (!post_data)
+    return body;
+  CefPostData::ElementVector elements;
+  post_data->GetElements(elements);
+  for (const CefRefPtr<CefPostDataElement>& element : elements) {
+    if (element->GetType() == PDE_TYPE_BYTES) {
+      std::string bytes(element->GetBytesCount(), '\0');
+      if (!bytes.empty())
+        bytes.resize(element->GetBytes(bytes.size(), &bytes[0]));
+      body += bytes;
+    } else if (element->GetType() == PDE_TYPE_FILE) {
+      LOG(WARNING) << "A file in the body of a loaded request is not sent: "
+                   << element->GetFile().ToString();
+    }
+  }
+  return body;
+}
+
+// |base| with every header of |overrides| in place of those of the same
+// name (names compare without case).
+CefRequest::HeaderMap MergeHeaders(const CefRequest::HeaderMap& base,
+                                   const CefRequest::HeaderMap& overrides) {
+  std::set<std::string> replaced;
+  for (const auto& header : overrides)
+    replaced.insert(Lower(header.first.ToString()));
+  CefRequest::HeaderMap merged;
+  for (const auto& header : base) {
+    if (!replaced.count(Lower(header.first.ToString())))
+      merged.insert(header);
+  }
+  for (const auto& header : overrides)
+    merged.insert(header);
+  return merged;
+}
+
 // Everything known about one paused request while it travels between
 // threads.
 struct Paused {
@@ -86,6 +134,19 @@ struct Paused {
   std::string initiator;
   CefRefPtr<CefRequestImpl> request;
   CefRefPtr<CefResourceRequestHandler> resource_request_handler;
+  // The request as the page sent it, to tell what the application changed.
+  std::string engine_method;
+  // As the request object holds them: without Referer, kept apart.
+  CefRequest::HeaderMap engine_headers;
+  std::string engine_referrer;
+  std::string engine_body;
+};
+
+// A request whose resource request handler hears of its end.
+struct Load {
+  std::shared_ptr<Paused> paused;
+  CefRefPtr<CefResponse> response;
+  double header_bytes = 0;
 };
 
 }  // namespace
@@ -112,6 +173,13 @@ struct RequestInterceptor::State {
   std::multimap<std::string, Running> running;
   // Documents each frame has committed, by frame id.
   std::map<std::string, uint64_t> frame_documents;
+  // What LoadRequest asked the next document request of a frame to send,
+  // by frame id.
+  std::map<std::string, ApplicationRequest> application_requests;
+  // Requests whose resource request handler hears of their end, by network
+  // request id (a redirect keeps the id; its new request takes the entry
+  // over).
+  std::map<std::string, Load> loads;
 };
 
 namespace {
@@ -121,12 +189,82 @@ void Fail(const std::shared_ptr<Paused>& p, cef_errorcode_t error) {
       cdp::fetch::FailRequest{p->request_id, cdp::ErrorReasonFor(error)});
 }
 
+// Runs |task| on the IO thread and waits for it, as the resource request
+// handler's callbacks must run there; false when it could not run in time
+// (the IO thread is gone, or the application's callback hangs).
+bool RunOnIoAndWait(std::function<void()> task) {
+  if (CefCurrentlyOn(TID_IO)) {
+    task();
+    return true;
+  }
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  if (!PostTo(TID_IO, [task, done] {
+        task();
+        done->set_value();
+      })) {
+    return false;
+  }
+  return finished.wait_for(kHandlerStepTimeout) == std::future_status::ready;
+}
+
+// |location| against |base|, both engine URLs; enough to name the target of
+// a redirect the way the application sees it.
+std::string ResolveLocation(const std::string& base,
+                            const std::string& location) {
+  size_t colon = location.find(':');
+  if (colon != std::string::npos && colon > 0 &&
+      location.find_first_of("/?#") > colon) {
+    return location;  // has a scheme of its own
+  }
+  const size_t scheme_end = base.find("://");
+  if (scheme_end == std::string::npos)
+    return location;
+  if (location.compare(0, 2, "//") == 0)
+    return base.substr(0, scheme_end + 1) + location;
+  const size_t path_start = base.find('/', scheme_end + 3);
+  const std::string origin =
+      path_start == std::string::npos ? base : base.substr(0, path_start);
+  if (!location.empty() && location[0] == '/')
+    return origin + location;
+  std::string path = path_start == std::string::npos ? std::string("/")
+                                                     : base.substr(path_start);
+  path = path.substr(0, path.find_first_of("?#"));
+  if (!location.empty() && location[0] == '?')
+    return origin + path + location;
+  return origin + path.substr(0, path.rfind('/') + 1) + location;
+}
+
 void ContinueUnchanged(const std::shared_ptr<Paused>& p) {
   cdp::fetch::ContinueRequest command;
   command.request_id = p->request_id;
   std::string url = ToEngineUrl(p->request->GetURL().ToString());
   if (url != p->engine_url)
     command.url = url;
+  // What LoadRequest or OnBeforeResourceLoad changed goes to the network.
+  const std::string method = p->request->GetMethod().ToString();
+  if (!method.empty() && method != p->engine_method)
+    command.method = method;
+  const std::string body = BodyOf(p->request->GetPostData());
+  if (body != p->engine_body) {
+    command.set_post_data = true;
+    command.post_data = body;
+  }
+  CefRequest::HeaderMap headers;
+  p->request->GetHeaderMap(headers);
+  if (headers != p->engine_headers) {
+    // The list replaces every header, so the referrer goes back in.
+    command.set_headers = true;
+    for (const auto& header : headers) {
+      command.headers.emplace_back(header.first.ToString(),
+                                   header.second.ToString());
+    }
+    std::string referrer = p->request->GetReferrerURL().ToString();
+    if (referrer.empty())
+      referrer = p->engine_referrer;
+    if (!referrer.empty())
+      command.headers.emplace_back("Referer", referrer);
+  }
   // Only requests with a resource request handler can have a response
   // filter; every other response goes by without a stop.
   if (p->resource_request_handler) {
@@ -191,9 +329,22 @@ void RunHandler(std::shared_ptr<Paused> p,
   if (status <= 0)
     status = 200;
   if (!outcome.redirect_url.empty()) {
+    std::string target = outcome.redirect_url;
+    if (p->resource_request_handler) {
+      CefRefPtr<CefResponse> response =
+          outcome.response ? outcome.response : new CefResponseImpl();
+      auto new_url = std::make_shared<std::string>(target);
+      RunOnIoAndWait([p, response, new_url] {
+        CefString url = *new_url;
+        p->resource_request_handler->OnResourceRedirect(
+            p->browser, p->frame, p->request.get(), response, url);
+        *new_url = url.ToString();
+      });
+      if (!new_url->empty())
+        target = *new_url;
+    }
     command.response_code = status >= 300 && status < 400 ? status : 302;
-    command.response_headers.push_back(
-        {"Location", ToEngineUrl(outcome.redirect_url)});
+    command.response_headers.push_back({"Location", ToEngineUrl(target)});
     p->host->session().Send(command);
     return;
   }
@@ -220,6 +371,18 @@ void RunHandler(std::shared_ptr<Paused> p,
     }
   }
   std::string body = outcome.body;
+  if (p->resource_request_handler && outcome.response) {
+    CefRefPtr<CefResponse> response = outcome.response;
+    RunOnIoAndWait([p, response] {
+      // The handler's answer is final: there is no request to restart.
+      if (p->resource_request_handler->OnResourceResponse(
+              p->browser, p->frame, p->request.get(), response)) {
+        LOG(WARNING) << "A response given by a resource handler cannot be "
+                        "restarted: "
+                     << p->request->GetURL().ToString();
+      }
+    });
+  }
   if (p->resource_request_handler && outcome.response) {
     CefRefPtr<CefResponseFilter> filter =
         p->resource_request_handler->GetResourceResponseFilter(
@@ -325,6 +488,11 @@ void AskResourceHandlers(std::shared_ptr<Paused> p) {
           p->initiator, disable_default);
     }
   }
+  if (p->resource_request_handler && !p->network_id.empty()) {
+    std::lock_guard<std::mutex> lock(p->state->mutex);
+    if (!p->host->closed())
+      p->state->loads[p->network_id] = Load{p, nullptr, 0};
+  }
   if (p->resource_request_handler) {
     cef_return_value_t rv = p->resource_request_handler->OnBeforeResourceLoad(
         p->browser, p->frame, p->request.get(), new RequestCallbackImpl(p));
@@ -411,8 +579,24 @@ void FilterNetworkResponse(std::shared_ptr<Paused> p,
                            int status,
                            std::string status_text,
                            std::vector<HeaderEntry> headers) {
-  CefRefPtr<CefResponse> response = ResponseFromNetwork(
-      p->request->GetURL().ToString(), status, status_text, headers);
+  const std::string url_before = p->request->GetURL().ToString();
+  CefRefPtr<CefResponse> response =
+      ResponseFromNetwork(url_before, status, status_text, headers);
+  if (p->resource_request_handler->OnResourceResponse(
+          p->browser, p->frame, p->request.get(), response)) {
+    const std::string url_after = p->request->GetURL().ToString();
+    if (!url_after.empty() && url_after != url_before) {
+      // Restarted elsewhere: the page follows a redirect there, which keeps
+      // the method and body.
+      cdp::fetch::FulfillRequest command;
+      command.request_id = p->request_id;
+      command.response_code = 307;
+      command.response_headers.push_back({"Location", ToEngineUrl(url_after)});
+      command.body = std::string();
+      p->host->session().Send(command);
+      return;
+    }
+  }
   CefRefPtr<CefResponseFilter> filter =
       p->resource_request_handler->GetResourceResponseFilter(
           p->browser, p->frame, p->request.get(), response);
@@ -432,6 +616,73 @@ void FilterNetworkResponse(std::shared_ptr<Paused> p,
                     result.result.body)
             .detach();
       });
+}
+
+// On the IO thread: a redirect from the network, whose target the resource
+// request handler may change.
+void RedirectNetworkResponse(std::shared_ptr<Paused> p,
+                             int status,
+                             std::string status_text,
+                             std::vector<HeaderEntry> headers) {
+  std::string location;
+  for (const HeaderEntry& header : headers) {
+    if (Lower(header.name) == "location")
+      location = header.value;
+  }
+  const std::string app_target = ToAppUrl(
+      ResolveLocation(ToEngineUrl(p->request->GetURL().ToString()), location));
+  CefString new_url = app_target;
+  CefRefPtr<CefResponse> response = ResponseFromNetwork(
+      p->request->GetURL().ToString(), status, status_text, headers);
+  p->resource_request_handler->OnResourceRedirect(
+      p->browser, p->frame, p->request.get(), response, new_url);
+  const std::string chosen = new_url.ToString();
+  if (chosen.empty() || chosen == app_target) {
+    ContinueResponse(p->host, p->request_id);
+    return;
+  }
+  cdp::fetch::FulfillRequest command;
+  command.request_id = p->request_id;
+  command.response_code = status;
+  for (const HeaderEntry& header : headers) {
+    const std::string name = Lower(header.name);
+    if (name != "location" && name != "content-length" &&
+        name != "content-encoding" && name != "transfer-encoding") {
+      command.response_headers.push_back(header);
+    }
+  }
+  command.response_headers.push_back({"Location", ToEngineUrl(chosen)});
+  command.body = std::string();
+  p->host->session().Send(command);
+}
+
+// The end of a request its resource request handler follows.
+void CompleteLoad(RequestInterceptor::State* state,
+                  const std::string& network_id,
+                  cef_urlrequest_status_t status,
+                  double encoded_data_length) {
+  Load load;
+  {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    auto it = state->loads.find(network_id);
+    if (it == state->loads.end())
+      return;
+    load = it->second;
+    state->loads.erase(it);
+  }
+  // The protocol counts the headers in; the application asks for the body.
+  const int64 received =
+      status == UR_SUCCESS ? static_cast<int64>(std::max(
+                                 0.0, encoded_data_length - load.header_bytes))
+                           : 0;
+  CefRefPtr<CefResponse> response = load.response;
+  if (!response)
+    response = new CefResponseImpl();
+  std::shared_ptr<Paused> p = load.paused;
+  PostTo(TID_IO, [p, response, status, received] {
+    p->resource_request_handler->OnResourceLoadComplete(
+        p->browser, p->frame, p->request.get(), response, status, received);
+  });
 }
 
 }  // namespace
@@ -474,15 +725,61 @@ void RequestInterceptor::Subscribe(cdp::Session& session) {
       [this](const cdp::network::LoadingFailed& e) {
         OnLoadingFailed(e.request_id, e.canceled);
       });
+  // A request whose resource request handler follows it hears of its
+  // response and of its end.
+  session.On<cdp::network::ResponseReceived>(
+      [this](const cdp::network::ResponseReceived& e) {
+        OnResponseReceived(e);
+      });
+  session.On<cdp::network::LoadingFinished>(
+      [this](const cdp::network::LoadingFinished& e) {
+        CompleteLoad(state_.get(), e.request_id, UR_SUCCESS,
+                     e.encoded_data_length);
+      });
 }
 
 void RequestInterceptor::Enable(cdp::Session& session) {
   session.Send(FetchPatterns());
 }
 
-void RequestInterceptor::NoteNavigation(const std::string& frame_id) {
+void RequestInterceptor::NoteNavigation(const std::string& frame_id,
+                                        CefRefPtr<CefRequest> request) {
+  ApplicationRequest sent;
+  if (request) {
+    sent.method = request->GetMethod().ToString();
+    request->GetHeaderMap(sent.headers);
+    CefRefPtr<CefPostData> post_data = request->GetPostData();
+    sent.has_body = post_data && post_data->GetElementCount() > 0;
+    sent.body = BodyOf(post_data);
+  }
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->navigations.insert(frame_id);
+  // A later plain LoadURL of the frame must not inherit an earlier body.
+  if (request)
+    state_->application_requests[frame_id] = std::move(sent);
+  else
+    state_->application_requests.erase(frame_id);
+}
+
+void RequestInterceptor::OnResponseReceived(
+    const cdp::network::ResponseReceived& event) {
+  CefRefPtr<CefResponseImpl> response = new CefResponseImpl();
+  response->SetURL(ToAppUrl(event.url));
+  response->SetStatus(event.status);
+  response->SetStatusText(event.status_text);
+  response->SetMimeType(event.mime_type);
+  CefResponse::HeaderMap map;
+  for (const auto& header : event.headers)
+    map.insert(
+        std::make_pair(CefString(header.first), CefString(header.second)));
+  response->SetHeaderMap(map);
+  response->SetReadOnly(true);
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  auto it = state_->loads.find(event.request_id);
+  if (it == state_->loads.end())
+    return;
+  it->second.response = response;
+  it->second.header_bytes = event.encoded_data_length;
 }
 
 void RequestInterceptor::OnFrameNavigated(const std::string& frame_id) {
@@ -505,6 +802,8 @@ void RequestInterceptor::OnFrameNavigated(const std::string& frame_id) {
 
 void RequestInterceptor::OnLoadingFailed(const std::string& request_id,
                                          bool canceled) {
+  CompleteLoad(state_.get(), request_id, canceled ? UR_CANCELED : UR_FAILED,
+               0);
   if (!canceled)
     return;
   std::vector<std::shared_ptr<cef_resources::HandlerAbandonment>> abandoned;
@@ -535,11 +834,14 @@ void RequestInterceptor::Stop() {
   // The requests waiting for their response hold the browser: they go now,
   // not with it.
   std::map<std::string, std::shared_ptr<Paused>> awaiting;
+  std::map<std::string, Load> loads;
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->navigations.clear();
     state_->frame_documents.clear();
+    state_->application_requests.clear();
     awaiting.swap(state_->awaiting_response);
+    loads.swap(state_->loads);
   }
 }
 
@@ -575,9 +877,17 @@ void RequestInterceptor::OnRequestPaused(const cdp::fetch::RequestPaused& e) {
   // Who caused the request: the application (no initiator) or the document
   // of the frame, as the application knows its URL.
   bool by_application = false;
+  bool loaded_request = false;
+  ApplicationRequest application_request;
   if (p->is_navigation) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     by_application = state_->navigations.erase(frame_id) > 0;
+    auto sent = state_->application_requests.find(frame_id);
+    if (by_application && sent != state_->application_requests.end()) {
+      loaded_request = true;
+      application_request = std::move(sent->second);
+      state_->application_requests.erase(sent);
+    }
   }
   if (!by_application && frame) {
     std::string url = frame->GetURL().ToString();
@@ -592,8 +902,23 @@ void RequestInterceptor::OnRequestPaused(const cdp::fetch::RequestPaused& e) {
   CefRequest::HeaderMap headers;
   for (const auto& [name, value] : e.request.headers)
     headers.insert(std::make_pair(CefString(name), CefString(value)));
+  p->engine_method = e.request.method;
   cef_request->SetHeaderMap(headers);
-  const std::string& body = e.request.post_data_bytes;
+  cef_request->GetHeaderMap(p->engine_headers);
+  for (const auto& header : headers) {
+    if (Lower(header.first.ToString()) == "referer")
+      p->engine_referrer = header.second.ToString();
+  }
+  if (loaded_request) {
+    if (!application_request.method.empty())
+      cef_request->SetMethod(application_request.method);
+    cef_request->SetHeaderMap(
+        MergeHeaders(p->engine_headers, application_request.headers));
+  }
+  std::string body = e.request.post_data_bytes;
+  p->engine_body = body;
+  if (loaded_request && application_request.has_body)
+    body = application_request.body;
   if (!body.empty()) {
     CefRefPtr<CefPostData> post = CefPostData::Create();
     CefRefPtr<CefPostDataElement> element = CefPostDataElement::Create();
@@ -649,6 +974,15 @@ void RequestInterceptor::OnResponsePaused(const cdp::fetch::RequestPaused& e) {
   bool redirect = false;
   for (const HeaderEntry& header : e.response_headers)
     redirect = redirect || Lower(header.name) == "location";
+  if (p && redirect && status >= 300 && status < 400 && !e.response_failed) {
+    p->request_id = e.request_id;
+    const std::string status_text = e.response_status_text;
+    const std::vector<HeaderEntry> headers = e.response_headers;
+    PostTo(TID_IO, [p, status, status_text, headers] {
+      RedirectNetworkResponse(p, status, status_text, headers);
+    });
+    return;
+  }
   // Failed requests and redirects have no body to filter.
   if (!p || e.response_failed || (redirect && status >= 300 && status < 400)) {
     ContinueResponse(host_, e.request_id);

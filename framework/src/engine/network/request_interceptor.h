@@ -21,8 +21,10 @@
 #include <string>
 
 #include "cdp/fetch.h"
+#include "cdp/network.h"
 #include "engine/browser/frame_tree.h"
 #include "engine/browser/page_host.h"
+#include "include/cef_request.h"
 
 namespace engine {
 
@@ -48,7 +50,10 @@ class RequestInterceptor : public PageFeature {
 
   // The next document request of |frame_id| was started by the application
   // (LoadURL), not by a page: it has no initiator.
-  void NoteNavigation(const std::string& frame_id);
+  // With |request| (LoadRequest), that document request is sent with its
+  // method, headers and body.
+  void NoteNavigation(const std::string& frame_id,
+                      CefRefPtr<CefRequest> request = nullptr);
   // The browser closed: the handlers still at work are stopped and nothing
   // is remembered any more.
   void Stop();
@@ -62,6 +67,10 @@ class RequestInterceptor : public PageFeature {
   // A request the page cancelled (it navigated away, it was closed) has its
   // handler stopped.
   void OnLoadingFailed(const std::string& request_id, bool canceled);
+  // A request whose resource request handler follows it hears of its
+  // response here and, with the failures above or the end of its loading,
+  // of its end (OnResourceLoadComplete with the body's bytes as received).
+  void OnResponseReceived(const cdp::network::ResponseReceived& event);
 
   struct State;
 

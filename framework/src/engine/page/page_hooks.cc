@@ -5,6 +5,7 @@
 #include "engine/page/context_menu.h"
 #include "engine/page/display_hooks.h"
 #include "engine/page/draggable_regions.h"
+#include "engine/page/keyboard_hooks.h"
 
 namespace engine {
 
@@ -12,13 +13,13 @@ namespace {
 
 const PageHook* const kHooks[] = {
     &kContextMenuHook, &kDraggableRegionsHook, &kFaviconHook,
-    &kFullscreenHook,  &kPreferredSizeHook,
+    &kFullscreenHook,  &kPreferredSizeHook,    &kKeyboardHook,
 };
 
 }  // namespace
 
-PageHooks::PageHooks(PageHost* host, FrameTree* frames)
-    : host_(host), frames_(frames) {}
+PageHooks::PageHooks(PageHost* host, FrameTree* frames, SentKeys* sent_keys)
+    : host_(host), frames_(frames), sent_keys_(sent_keys) {}
 
 void PageHooks::Subscribe(cdp::Session& session) {
   session.On<cdp::runtime::BindingCalled>(

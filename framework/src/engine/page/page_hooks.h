@@ -11,6 +11,7 @@
 #include "engine/browser/frame_tree.h"
 #include "engine/browser/hook_state.h"
 #include "engine/browser/page_host.h"
+#include "engine/browser/sent_keys.h"
 
 namespace engine {
 
@@ -20,6 +21,8 @@ class HookHost {
   virtual PageHost& page() = 0;
   // What the hooks remember between reports.
   virtual HookState& state() = 0;
+  // The keys sent to the page, to match what the page did with them.
+  virtual SentKeys& sent_keys() = 0;
 
  protected:
   virtual ~HookHost() = default;
@@ -38,8 +41,9 @@ struct PageHook {
 // Every hook, as one feature of the page.
 class PageHooks : public PageFeature, public HookHost {
  public:
-  // |host| and |frames| belong to the browser, which owns the hooks.
-  PageHooks(PageHost* host, FrameTree* frames);
+  // |host|, |frames| and |sent_keys| belong to the browser, which owns the
+  // hooks.
+  PageHooks(PageHost* host, FrameTree* frames, SentKeys* sent_keys);
 
   // PageFeature: adds every hook's binding and script to the page, and
   // hands each binding call to its hook.
@@ -54,10 +58,12 @@ class PageHooks : public PageFeature, public HookHost {
   // HookHost:
   PageHost& page() override { return *host_; }
   HookState& state() override { return state_; }
+  SentKeys& sent_keys() override { return *sent_keys_; }
 
  private:
   PageHost* const host_;
   FrameTree* const frames_;
+  SentKeys* const sent_keys_;
   HookState state_;
 };
 
