@@ -680,10 +680,6 @@ CefRefPtr<CefDictionaryValue> JsonToDictionary(const nlohmann::json& object) {
                                     : CefDictionaryValue::Create();
 }
 
-CefRefPtr<CefValue> JsonToValue(const nlohmann::json& json) {
-  return new ValueImpl(JsonToSlot(json, 0));
-}
-
 CefRefPtr<CefListValue> JsonToList(const nlohmann::json& array) {
   Slot s = JsonToSlot(array, 0);
   return s.type == VTYPE_LIST ? s.list : CefListValue::Create();

@@ -15,7 +15,6 @@ nlohmann::json ListToJson(CefRefPtr<CefListValue> list);
 CefRefPtr<CefDictionaryValue> JsonToDictionary(const nlohmann::json& object);
 // Any value; null for a null |value|.
 nlohmann::json ValueToJson(CefRefPtr<CefValue> value);
-CefRefPtr<CefValue> JsonToValue(const nlohmann::json& json);
 CefRefPtr<CefListValue> JsonToList(const nlohmann::json& array);
 // Any JSON value; containers nested deeper than kMaxJsonDepth levels come
 // back as null.
