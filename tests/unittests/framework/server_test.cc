@@ -23,11 +23,14 @@ namespace {
 class TestHandler : public CefServerHandler {
  public:
   void OnServerCreated(CefRefPtr<CefServer> server) override {
+    {
+      // Known before the event is told: a test woken by it asks for both.
+      std::lock_guard<std::mutex> lock(mutex_);
+      server_ = server;
+      address_ = server->GetAddress().ToString();
+    }
     Record("created " + std::string(server->IsRunning() ? "running" : "failed"),
            server);
-    std::lock_guard<std::mutex> lock(mutex_);
-    server_ = server;
-    address_ = server->GetAddress().ToString();
   }
   void OnServerDestroyed(CefRefPtr<CefServer> server) override {
     Record("destroyed", server);
