@@ -313,9 +313,11 @@ struct RelativeWalkOptions {
   size_t buffer_bytes;
 };
 
-void RelativeWalk(HANDLE folder,
-                  const RelativeWalkOptions& options,
-                  Counts* counts) {
+// Counts the entries of the open |folder|; returns the names of the
+// sub-folders to go into (links are counted, not followed).
+std::vector<std::wstring> CountOpenFolder(HANDLE folder,
+                                          const RelativeWalkOptions& options,
+                                          Counts* counts) {
   std::vector<std::wstring> subfolders;
   ListOpenFolder(folder, options.info_class, options.buffer_bytes,
                  [&](const Entry& entry) {
@@ -332,6 +334,14 @@ void RelativeWalk(HANDLE folder,
                      counts->bytes += entry.size;
                    }
                  });
+  return subfolders;
+}
+
+void RelativeWalk(HANDLE folder,
+                  const RelativeWalkOptions& options,
+                  Counts* counts) {
+  std::vector<std::wstring> subfolders =
+      CountOpenFolder(folder, options, counts);
   for (const std::wstring& name : subfolders) {
     HANDLE child = OpenFolderNt(folder, name.data(), name.size());
     if (!child)
@@ -348,22 +358,8 @@ void AbsoluteWalk(const std::wstring& nt_path,
   HANDLE folder = OpenFolderNt(nullptr, nt_path.data(), nt_path.size());
   if (!folder)
     return;
-  std::vector<std::wstring> subfolders;
-  ListOpenFolder(folder, options.info_class, options.buffer_bytes,
-                 [&](const Entry& entry) {
-                   if (IsDot(entry.name, entry.name_length))
-                     return;
-                   if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-                     ++counts->folders;
-                     if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                       ++counts->links;
-                     else
-                       subfolders.emplace_back(entry.name, entry.name_length);
-                   } else {
-                     ++counts->files;
-                     counts->bytes += entry.size;
-                   }
-                 });
+  std::vector<std::wstring> subfolders =
+      CountOpenFolder(folder, options, counts);
   CloseNt()(folder);
   for (const std::wstring& name : subfolders)
     AbsoluteWalk(nt_path + L'\\' + name, options, counts);
