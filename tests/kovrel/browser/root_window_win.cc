@@ -6,6 +6,7 @@
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
 #include "include/cef_command_line.h"
+#include "tests/kovrel/browser/browser_window_osr_win.h"
 #include "tests/kovrel/browser/browser_window_std_win.h"
 #include "tests/kovrel/browser/folder_analysis_state.h"
 #include "tests/kovrel/browser/main_context.h"
@@ -249,9 +250,13 @@ bool RootWindowWin::WithExtension() const {
 
 void RootWindowWin::CreateBrowserWindow(const std::string& startup_url) {
   if (with_osr_) {
-    LOG(ERROR) << "Off-screen rendering is not available in this build; "
-                  "the browser is shown in a window instead.";
-    with_osr_ = false;
+    OsrRendererSettings settings;
+    MainContext* context = MainContext::Get();
+    if (context)
+      context->PopulateOsrSettings(&settings);
+    browser_window_ =
+        std::make_unique<BrowserWindowOsrWin>(this, startup_url, settings);
+    return;
   }
   browser_window_ = std::make_unique<BrowserWindowStdWin>(this, startup_url);
 }

@@ -1,0 +1,574 @@
+#include "tests/kovrel/browser/osr_window_win.h"
+
+#include "include/base/cef_bind.h"
+#include "include/base/cef_logging.h"
+#include "include/wrapper/cef_closure_task.h"
+#include "tests/kovrel/browser/main_message_loop.h"
+#include "tests/kovrel/browser/osr_accessibility_mirror_win.h"
+#include "tests/kovrel/browser/osr_client_handler.h"
+#include "tests/kovrel/browser/osr_cursor_win.h"
+#include "tests/kovrel/browser/osr_geometry.h"
+#include "tests/kovrel/browser/osr_gl_render_handler_win.h"
+#include "tests/kovrel/browser/osr_ime_handler_win.h"
+#include "tests/kovrel/resources/resource.h"
+#include "tests/shared/browser/util_win.h"
+
+namespace client {
+
+namespace {
+
+const wchar_t kOsrWindowClass[] = L"Client_OsrWindow";
+
+bool HasNoActivate(HWND hwnd) {
+  return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0;
+}
+
+}  // namespace
+
+OsrWindowWin::OsrWindowWin(OsrWindowOwner* owner,
+                           const OsrRendererSettings& settings)
+    : owner_(owner),
+      settings_(settings),
+      hwnd_(nullptr),
+      client_rect_(),
+      device_scale_factor_(0),
+      drop_target_(nullptr),
+      current_drag_op_(DRAG_OPERATION_NONE),
+      accessibility_root_(nullptr),
+      hidden_(false) {
+  DCHECK(owner_);
+}
+
+OsrWindowWin::~OsrWindowWin() {
+  CEF_REQUIRE_UI_THREAD();
+  // The close sequence normally got here first.
+  DCHECK(!hwnd_ && !render_handler_);
+}
+
+void OsrWindowWin::CreateBrowser(HWND parent_hwnd,
+                                 const RECT& rect,
+                                 CefRefPtr<CefClient> handler,
+                                 const CefBrowserSettings& settings,
+                                 CefRefPtr<CefDictionaryValue> extra_info,
+                                 CefRefPtr<CefRequestContext> request_context,
+                                 const std::string& startup_url) {
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefPostTask(TID_UI, base::Bind(&OsrWindowWin::CreateBrowser, this,
+                                   parent_hwnd, rect, handler, settings,
+                                   extra_info, request_context, startup_url));
+    return;
+  }
+
+  Create(parent_hwnd, rect);
+
+  CefWindowInfo window_info;
+  window_info.SetAsWindowless(hwnd_);
+  if (HasNoActivate(parent_hwnd))
+    window_info.ex_style |= WS_EX_NOACTIVATE;
+  window_info.shared_texture_enabled = settings_.shared_texture_enabled;
+  window_info.external_begin_frame_enabled =
+      settings_.external_begin_frame_enabled;
+
+  // The browser arrives through OnAfterCreated; a refusal is logged by the
+  // framework and leaves the window showing its background.
+  if (!CefBrowserHost::CreateBrowser(window_info, handler, startup_url,
+                                     settings, extra_info, request_context)) {
+    LOG(ERROR) << "The off-screen browser for " << startup_url
+               << " could not be created.";
+  }
+}
+
+void OsrWindowWin::ShowPopup(HWND parent_hwnd,
+                             int x,
+                             int y,
+                             size_t width,
+                             size_t height) {
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefPostTask(TID_UI, base::Bind(&OsrWindowWin::ShowPopup, this, parent_hwnd,
+                                   x, y, width, height));
+    return;
+  }
+
+  DCHECK(browser_.get());
+
+  const RECT rect = {x, y, x + static_cast<int>(width),
+                     y + static_cast<int>(height)};
+  Create(parent_hwnd, rect);
+
+  EnsureRenderHandler();
+  render_handler_->AttachBrowser(browser_);
+
+  if (browser_)
+    browser_->GetHost()->WasResized();
+  Show();
+}
+
+void OsrWindowWin::Show() {
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefPostTask(TID_UI, base::Bind(&OsrWindowWin::Show, this));
+    return;
+  }
+  if (!browser_)
+    return;
+
+  if (hwnd_ && !IsWindowVisible(hwnd_))
+    ShowWindow(hwnd_, SW_SHOW);
+  if (hidden_) {
+    browser_->GetHost()->WasHidden(false);
+    hidden_ = false;
+  }
+  browser_->GetHost()->SendFocusEvent(true);
+}
+
+void OsrWindowWin::Hide() {
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefPostTask(TID_UI, base::Bind(&OsrWindowWin::Hide, this));
+    return;
+  }
+  if (!browser_)
+    return;
+
+  browser_->GetHost()->SendFocusEvent(false);
+  if (!hidden_) {
+    // No frames while hidden: the framework stops painting.
+    browser_->GetHost()->WasHidden(true);
+    hidden_ = true;
+  }
+}
+
+void OsrWindowWin::SetBounds(int x, int y, size_t width, size_t height) {
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefPostTask(TID_UI, base::Bind(&OsrWindowWin::SetBounds, this, x, y, width,
+                                   height));
+    return;
+  }
+  if (hwnd_) {
+    // WM_SIZE tells the browser.
+    SetWindowPos(hwnd_, nullptr, x, y, static_cast<int>(width),
+                 static_cast<int>(height), SWP_NOZORDER);
+  }
+}
+
+void OsrWindowWin::SetFocus() {
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefPostTask(TID_UI, base::Bind(&OsrWindowWin::SetFocus, this));
+    return;
+  }
+  if (hwnd_)
+    ::SetFocus(hwnd_);
+}
+
+void OsrWindowWin::SetDeviceScaleFactor(float device_scale_factor) {
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefPostTask(TID_UI, base::Bind(&OsrWindowWin::SetDeviceScaleFactor, this,
+                                   device_scale_factor));
+    return;
+  }
+  if (device_scale_factor == device_scale_factor_)
+    return;
+
+  device_scale_factor_ = device_scale_factor;
+  if (input_)
+    input_->set_device_scale_factor(device_scale_factor_);
+  if (browser_) {
+    browser_->GetHost()->NotifyScreenInfoChanged();
+    browser_->GetHost()->WasResized();
+  }
+}
+
+void OsrWindowWin::Create(HWND parent_hwnd, const RECT& rect) {
+  CEF_REQUIRE_UI_THREAD();
+  DCHECK(!hwnd_ && !render_handler_);
+  DCHECK(parent_hwnd);
+
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  MainContext* context = MainContext::Get();
+  const cef_color_t background_color =
+      context ? context->GetBackgroundColor() : 0;
+  RegisterOsrClass(instance,
+                   CreateSolidBrush(RGB(CefColorGetR(background_color),
+                                        CefColorGetG(background_color),
+                                        CefColorGetB(background_color))));
+
+  const DWORD ex_style = HasNoActivate(parent_hwnd) ? WS_EX_NOACTIVATE : 0;
+  hwnd_ = CreateWindowExW(
+      ex_style, kOsrWindowClass, nullptr,
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER,
+      rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+      parent_hwnd, nullptr, instance, nullptr);
+  CHECK(hwnd_);
+
+  client_rect_ = rect;
+  SetUserDataPtr(hwnd_, this);
+  accessibility_root_ = nullptr;
+
+  input_platform_ = std::make_unique<Win32OsrInputPlatform>(hwnd_);
+  input_ = std::make_unique<OsrInputTranslator>(input_platform_.get());
+  input_->set_device_scale_factor(device_scale_factor_);
+
+  ime_handler_ = std::make_unique<OsrImeHandlerWin>(hwnd_);
+
+  if (context && context->TouchEventsEnabled())
+    RegisterTouchWindow(hwnd_, 0);
+
+  NotifyNativeWindowCreated(hwnd_);
+}
+
+void OsrWindowWin::Destroy() {
+  CEF_REQUIRE_UI_THREAD();
+  DCHECK(!browser_);
+
+  drop_target_ = nullptr;
+  render_handler_.reset();
+
+  if (hwnd_) {
+    // WM_NCDESTROY clears |hwnd_|.
+    DestroyWindow(hwnd_);
+  }
+  ime_handler_.reset();
+  input_.reset();
+  input_platform_.reset();
+  hwnd_ = nullptr;
+}
+
+void OsrWindowWin::NotifyNativeWindowCreated(HWND hwnd) {
+  MainMessageLoop* loop = MainMessageLoop::Get();
+  if (loop && !loop->RunsTasksOnCurrentThread()) {
+    loop->PostClosure(
+        base::Bind(&OsrWindowWin::NotifyNativeWindowCreated, this, hwnd));
+    return;
+  }
+  if (owner_)
+    owner_->OnNativeWindowCreated(hwnd);
+}
+
+void OsrWindowWin::DetachOwner() {
+  owner_ = nullptr;
+}
+
+void OsrWindowWin::EnsureRenderHandler() {
+  CEF_REQUIRE_UI_THREAD();
+  if (render_handler_)
+    return;
+
+  if (settings_.shared_texture_enabled) {
+    // The Direct3D 11 renderer that would open the framework's shared
+    // textures is not part of this build; the framework paints through
+    // OnPaint then, and OpenGL shows it.
+    LOG(ERROR) << "Failed to initialize D3D11 rendering.";
+  }
+  render_handler_ = std::make_unique<OsrGlRenderHandler>(settings_, hwnd_);
+  LOG(INFO) << "Off-screen window " << hwnd_ << " paints through OpenGL.";
+  render_handler_->AttachBrowser(browser_);
+}
+
+CefBrowserHost* OsrWindowWin::host() const {
+  return browser_ ? browser_->GetHost().get() : nullptr;
+}
+
+void OsrWindowWin::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
+  CEF_REQUIRE_UI_THREAD();
+  DCHECK(!browser_);
+  browser_ = browser;
+
+  if (hwnd_) {
+    EnsureRenderHandler();
+    render_handler_->AttachBrowser(browser);
+    // Later, so that the framework has finished making its objects.
+    CefPostTask(TID_UI, base::Bind(&OsrWindowWin::Show, this));
+  }
+}
+
+void OsrWindowWin::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
+  CEF_REQUIRE_UI_THREAD();
+
+  CefRefPtr<CefClient> client = browser->GetHost()->GetClient();
+  if (client) {
+    static_cast<OsrClientHandler*>(client.get())->DetachRenderDelegate();
+  }
+
+  browser_ = nullptr;
+  if (render_handler_)
+    render_handler_->AttachBrowser(nullptr);
+  Destroy();
+}
+
+bool OsrWindowWin::GetRootScreenRect(CefRefPtr<CefBrowser> browser,
+                                     CefRect& rect) {
+  CEF_REQUIRE_UI_THREAD();
+  return false;
+}
+
+void OsrWindowWin::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
+  CEF_REQUIRE_UI_THREAD();
+  DCHECK_GT(device_scale_factor_, 0);
+
+  rect.x = rect.y = 0;
+  rect.width = ToLogicalPixels(client_rect_.right - client_rect_.left,
+                               device_scale_factor_);
+  if (rect.width == 0)
+    rect.width = 1;
+  rect.height = ToLogicalPixels(client_rect_.bottom - client_rect_.top,
+                                device_scale_factor_);
+  if (rect.height == 0)
+    rect.height = 1;
+}
+
+bool OsrWindowWin::GetScreenPoint(CefRefPtr<CefBrowser> browser,
+                                  int viewX,
+                                  int viewY,
+                                  int& screenX,
+                                  int& screenY) {
+  CEF_REQUIRE_UI_THREAD();
+  if (!::IsWindow(hwnd_))
+    return false;
+
+  POINT screen_pt = {ToDevicePixels(viewX, device_scale_factor_),
+                     ToDevicePixels(viewY, device_scale_factor_)};
+  ClientToScreen(hwnd_, &screen_pt);
+  screenX = screen_pt.x;
+  screenY = screen_pt.y;
+  return true;
+}
+
+bool OsrWindowWin::GetScreenInfo(CefRefPtr<CefBrowser> browser,
+                                 CefScreenInfo& screen_info) {
+  CEF_REQUIRE_UI_THREAD();
+  if (!::IsWindow(hwnd_))
+    return false;
+
+  CefRect view_rect;
+  GetViewRect(browser, view_rect);
+  screen_info.device_scale_factor = device_scale_factor_;
+  // The view stands for the whole screen: popups are kept inside it.
+  screen_info.rect = view_rect;
+  screen_info.available_rect = view_rect;
+  return true;
+}
+
+void OsrWindowWin::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
+  CEF_REQUIRE_UI_THREAD();
+  if (render_handler_)
+    render_handler_->OnPopupShow(browser, show);
+}
+
+void OsrWindowWin::OnPopupSize(CefRefPtr<CefBrowser> browser,
+                               const CefRect& rect) {
+  CEF_REQUIRE_UI_THREAD();
+  if (render_handler_) {
+    render_handler_->OnPopupSize(browser,
+                                 ToDevicePixels(rect, device_scale_factor_));
+  }
+}
+
+void OsrWindowWin::OnPaint(CefRefPtr<CefBrowser> browser,
+                           CefRenderHandler::PaintElementType type,
+                           const CefRenderHandler::RectList& dirtyRects,
+                           const void* buffer,
+                           int width,
+                           int height) {
+  CEF_REQUIRE_UI_THREAD();
+  if (!hwnd_)
+    return;
+  EnsureRenderHandler();
+  render_handler_->OnPaint(browser, type, dirtyRects, buffer, width, height);
+}
+
+void OsrWindowWin::OnAcceleratedPaint(
+    CefRefPtr<CefBrowser> browser,
+    CefRenderHandler::PaintElementType type,
+    const CefRenderHandler::RectList& dirtyRects,
+    void* share_handle) {
+  CEF_REQUIRE_UI_THREAD();
+  if (!hwnd_)
+    return;
+  EnsureRenderHandler();
+  render_handler_->OnAcceleratedPaint(browser, type, dirtyRects, share_handle);
+}
+
+void OsrWindowWin::OnCursorChange(CefRefPtr<CefBrowser> browser,
+                                  CefCursorHandle cursor,
+                                  CefRenderHandler::CursorType type,
+                                  const CefCursorInfo& custom_cursor_info) {
+  CEF_REQUIRE_UI_THREAD();
+  if (!::IsWindow(hwnd_))
+    return;
+
+  // A framework that names the cursor without a handle still gets its
+  // cursor; a null handle would hide the pointer altogether.
+  if (!cursor && type != CT_NONE)
+    cursor = CursorForType(type);
+
+  SetClassLongPtrW(hwnd_, GCLP_HCURSOR,
+                   static_cast<LONG_PTR>(reinterpret_cast<INT_PTR>(cursor)));
+  SetCursor(cursor);
+}
+
+bool OsrWindowWin::StartDragging(
+    CefRefPtr<CefBrowser> browser,
+    CefRefPtr<CefDragData> drag_data,
+    CefRenderHandler::DragOperationsMask allowed_ops,
+    int x,
+    int y) {
+  CEF_REQUIRE_UI_THREAD();
+  // Dragging out of the page is not built yet: the framework cancels it.
+  return false;
+}
+
+void OsrWindowWin::UpdateDragCursor(CefRefPtr<CefBrowser> browser,
+                                    CefRenderHandler::DragOperation operation) {
+  CEF_REQUIRE_UI_THREAD();
+  current_drag_op_ = operation;
+}
+
+void OsrWindowWin::OnImeCompositionRangeChanged(
+    CefRefPtr<CefBrowser> browser,
+    const CefRange& selection_range,
+    const CefRenderHandler::RectList& character_bounds) {
+  CEF_REQUIRE_UI_THREAD();
+  // Candidate window placement belongs to the IME bridge, not built yet.
+}
+
+void OsrWindowWin::OnAccessibilityTreeChange(CefRefPtr<CefValue> value) {
+  CEF_REQUIRE_UI_THREAD();
+  // The accessibility mirror is not built yet.
+}
+
+void OsrWindowWin::OnAccessibilityLocationChange(CefRefPtr<CefValue> value) {
+  CEF_REQUIRE_UI_THREAD();
+}
+
+// static
+void OsrWindowWin::RegisterOsrClass(HINSTANCE hInstance,
+                                    HBRUSH background_brush) {
+  // The class and its brush last for the whole process.
+  static bool class_registered = false;
+  if (class_registered) {
+    DeleteObject(background_brush);
+    return;
+  }
+  class_registered = true;
+
+  WNDCLASSEXW wcex = {};
+  wcex.cbSize = sizeof(wcex);
+  wcex.style = CS_OWNDC;
+  wcex.lpfnWndProc = OsrWndProc;
+  wcex.hInstance = hInstance;
+  wcex.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wcex.hbrBackground = background_brush;
+  wcex.lpszClassName = kOsrWindowClass;
+  wcex.hIconSm = LoadIconW(hInstance, MAKEINTRESOURCEW(IDI_SMALL));
+  RegisterClassExW(&wcex);
+}
+
+// static
+LRESULT CALLBACK OsrWindowWin::OsrWndProc(HWND hWnd,
+                                          UINT message,
+                                          WPARAM wParam,
+                                          LPARAM lParam) {
+  CEF_REQUIRE_UI_THREAD();
+
+  OsrWindowWin* self = GetUserDataPtr<OsrWindowWin*>(hWnd);
+  if (!self)
+    return DefWindowProcW(hWnd, message, wParam, lParam);
+
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_MOUSELEAVE:
+    case WM_MOUSEWHEEL:
+      self->input_->OnMouseEvent(message, wParam, lParam, self->host(),
+                                 self->render_handler_.get());
+      break;
+
+    case WM_SIZE:
+      self->OnSize();
+      break;
+
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      self->OnFocus(message == WM_SETFOCUS);
+      break;
+
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
+      self->OnCaptureLost();
+      break;
+
+    case WM_SYSCHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+      self->input_->OnKeyEvent(message, wParam, lParam, self->host());
+      break;
+
+    case WM_TOUCH:
+      if (self->input_->OnTouchEvent(wParam, lParam, self->host()))
+        return 0;
+      break;
+
+    case WM_PAINT:
+      self->OnPaintMessage();
+      return 0;
+
+    case WM_ERASEBKGND:
+      if (self->OnEraseBkgnd())
+        break;
+      // The renderer paints every pixel.
+      return 0;
+
+    case WM_NCDESTROY:
+      SetUserDataPtr(hWnd, nullptr);
+      self->hwnd_ = nullptr;
+      break;
+  }
+
+  return DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+void OsrWindowWin::OnSize() {
+  GetClientRect(hwnd_, &client_rect_);
+  if (browser_)
+    browser_->GetHost()->WasResized();
+}
+
+void OsrWindowWin::OnFocus(bool setFocus) {
+  if (browser_)
+    browser_->GetHost()->SendFocusEvent(setFocus);
+}
+
+void OsrWindowWin::OnCaptureLost() {
+  // A tilting drag keeps going without capture.
+  if (input_->IsMouseRotating())
+    return;
+  if (browser_)
+    browser_->GetHost()->SendCaptureLostEvent();
+}
+
+void OsrWindowWin::OnPaintMessage() {
+  // The renderer draws on its own schedule; here the window only asks for
+  // a fresh frame of what was uncovered.
+  PAINTSTRUCT ps;
+  BeginPaint(hwnd_, &ps);
+  EndPaint(hwnd_, &ps);
+  if (browser_)
+    browser_->GetHost()->Invalidate(PET_VIEW);
+  // The texture still holds the last frame: show it again even when the
+  // page has nothing new to paint.
+  if (render_handler_)
+    render_handler_->RequestFrame();
+}
+
+bool OsrWindowWin::OnEraseBkgnd() {
+  // Erase only while there is no browser to paint.
+  return !browser_;
+}
+
+}  // namespace client
