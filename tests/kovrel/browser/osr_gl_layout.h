@@ -52,9 +52,9 @@ GlPopupUpload PlanPopupUpload(const CefRect& placed,
                               const CefSize& popup_size,
                               const CefSize& view);
 
-// The outline of |rect| drawn for --show-update-rect, as a line strip in
-// window pixels (y downwards). Lines land on pixel rows and columns so
-// that the outline sits on the rectangle's border pixels.
+// The outline of |rect| drawn for --show-update-rect: the pixels (window
+// pixels, y downwards) a closed line strip runs through, from the top-left
+// corner clockwise and back.
 std::array<CefPoint, 5> UpdateRectOutline(const CefRect& rect);
 
 }  // namespace client

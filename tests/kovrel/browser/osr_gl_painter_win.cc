@@ -189,8 +189,10 @@ void OsrGlPainter::DrawUpdateRect() {
   glLineWidth(1);
   glColor3f(1.0f, 0.0f, 0.0f);
   glBegin(GL_LINE_STRIP);
+  // Through pixel centres, so that each point's own pixel is lit whatever
+  // the rasteriser's rule for lines on pixel edges.
   for (const CefPoint& point : UpdateRectOutline(update_rect_))
-    glVertex2i(point.x, point.y);
+    glVertex2f(point.x + 0.5f, point.y + 0.5f);
   glEnd();
 
   glPopMatrix();
