@@ -155,7 +155,12 @@ class RecordingHost : public FakeBrowserHost {
 // A renderer with a popup placed by the test and a record of the tilt.
 class FakeRenderer : public OsrRenderHandlerWin {
  public:
-  FakeRenderer() : OsrRenderHandlerWin(OsrRendererSettings(), nullptr) {}
+  FakeRenderer() : FakeRenderer(OsrRendererSettings()) {}
+  explicit FakeRenderer(const OsrRendererSettings& settings)
+      : OsrRenderHandlerWin(settings, nullptr) {}
+
+  using OsrRenderHandlerWin::AttachBrowser;
+  using OsrRenderHandlerWin::RequestFrame;
 
   CefRect popup;            // where it is drawn
   CefRect requested_popup;  // where the framework wanted it
