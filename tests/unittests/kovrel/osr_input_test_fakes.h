@@ -5,6 +5,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "client_handler_test_fakes.h"
@@ -105,6 +106,24 @@ class RecordingHost : public FakeBrowserHost {
   std::vector<SentEvent> events;
   std::vector<PaintElementType> invalidations;
   int external_begin_frames = 0;
+  // Visibility, focus and geometry calls in order, as "WasHidden(true)",
+  // "SendFocusEvent(false)", "WasResized", "NotifyScreenInfoChanged",
+  // "SendCaptureLostEvent".
+  std::vector<std::string> calls;
+
+  void WasResized() override { calls.push_back("WasResized"); }
+  void WasHidden(bool hidden) override {
+    calls.push_back(hidden ? "WasHidden(true)" : "WasHidden(false)");
+  }
+  void NotifyScreenInfoChanged() override {
+    calls.push_back("NotifyScreenInfoChanged");
+  }
+  void SendFocusEvent(bool focus) override {
+    calls.push_back(focus ? "SendFocusEvent(true)" : "SendFocusEvent(false)");
+  }
+  void SendCaptureLostEvent() override {
+    calls.push_back("SendCaptureLostEvent");
+  }
 
   void SendMouseClickEvent(const CefMouseEvent& event,
                            MouseButtonType type,
