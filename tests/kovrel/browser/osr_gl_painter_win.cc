@@ -142,24 +142,19 @@ void OsrGlPainter::Render() {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
 
-  // Shows only where the page is transparent: red below, blue above.
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glBegin(GL_QUADS);
-  glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
-  glVertex2f(-1.0f, -1.0f);
-  glVertex2f(1.0f, -1.0f);
-  glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
-  glVertex2f(1.0f, 1.0f);
-  glVertex2f(-1.0f, 1.0f);
-  glEnd();
-  glPopAttrib();
+  const bool transparent = IsTransparent();
+  const bool tilted = spin_x_ != 0 || spin_y_ != 0;
+  // Shows only where the page is transparent or, tilted, does not cover the
+  // window: red below, blue above. An opaque, flat page hides it entirely,
+  // and a window-sized fill is not free on a software rasteriser.
+  if (transparent || tilted)
+    DrawBackgroundGradient();
 
   if (spin_x_ != 0)
     glRotatef(-spin_x_, 1.0f, 0.0f, 0.0f);
   if (spin_y_ != 0)
     glRotatef(-spin_y_, 0.0f, 1.0f, 0.0f);
 
-  const bool transparent = IsTransparent();
   if (transparent) {
     // The framework's pixels carry premultiplied alpha.
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -177,6 +172,19 @@ void OsrGlPainter::Render() {
 
   if (settings_.show_update_rect && !update_rect_.IsEmpty())
     DrawUpdateRect();
+}
+
+void OsrGlPainter::DrawBackgroundGradient() {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glBegin(GL_QUADS);
+  glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+  glVertex2f(-1.0f, -1.0f);
+  glVertex2f(1.0f, -1.0f);
+  glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
+  glVertex2f(1.0f, 1.0f);
+  glVertex2f(-1.0f, 1.0f);
+  glEnd();
+  glPopAttrib();
 }
 
 void OsrGlPainter::DrawUpdateRect() {

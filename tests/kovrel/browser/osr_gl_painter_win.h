@@ -56,6 +56,7 @@ class OsrGlPainter {
                   int width,
                   int height);
   void UploadPopup(const void* buffer, int width, int height);
+  void DrawBackgroundGradient();
   void DrawUpdateRect();
 
   const OsrRendererSettings settings_;
