@@ -194,6 +194,27 @@ TEST_F(OsrGlPainterTest, OpaquePagesHideTheGradient) {
   painter.Cleanup();
 }
 
+TEST_F(OsrGlPainterTest, ATiltedOpaquePageShowsTheGradientAroundIt) {
+  OsrGlPainter painter(Opaque());
+  PaintView(painter, Filled(kWidth, kHeight, kGreen),
+            {CefRect(0, 0, kWidth, kHeight)});
+  // A vertical drag of 60 px turns the view 60 degrees about the x axis:
+  // the page shrinks to half its height, the gradient shows above and
+  // below.
+  painter.AddRotation(-60, 0);
+  painter.Render();
+  EXPECT_EQ(kGreen, PixelAt(kWidth / 2, kHeight / 2));
+  const uint32_t bottom = PixelAt(kWidth / 2, kHeight - 1);
+  EXPECT_GT((bottom >> 16) & 0xFF, 200u);
+  EXPECT_LT((bottom >> 8) & 0xFF, 55u);
+
+  // Back flat: the page covers the window again.
+  painter.SetRotation(0, 0);
+  painter.Render();
+  EXPECT_EQ(kGreen, PixelAt(kWidth / 2, kHeight - 1));
+  painter.Cleanup();
+}
+
 TEST_F(OsrGlPainterTest, PopupIsDrawnWhereItWasPlaced) {
   OsrGlPainter painter(Opaque());
   PaintView(painter, Filled(kWidth, kHeight, kBlue),
