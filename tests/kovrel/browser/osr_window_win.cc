@@ -169,7 +169,7 @@ void OsrWindowWin::SetDeviceScaleFactor(float device_scale_factor) {
 
   device_scale_factor_ = device_scale_factor;
   if (input_)
-    input_->set_device_scale_factor(device_scale_factor_);
+    input_->set_device_scale_factor(scale());
   if (browser_) {
     browser_->GetHost()->NotifyScreenInfoChanged();
     browser_->GetHost()->WasResized();
@@ -204,7 +204,7 @@ void OsrWindowWin::Create(HWND parent_hwnd, const RECT& rect) {
 
   input_platform_ = std::make_unique<Win32OsrInputPlatform>(hwnd_);
   input_ = std::make_unique<OsrInputTranslator>(input_platform_.get());
-  input_->set_device_scale_factor(device_scale_factor_);
+  input_->set_device_scale_factor(scale());
 
   ime_handler_ = std::make_unique<OsrImeHandlerWin>(hwnd_);
 
@@ -262,6 +262,12 @@ void OsrWindowWin::EnsureRenderHandler() {
   render_handler_->AttachBrowser(browser_);
 }
 
+float OsrWindowWin::scale() const {
+  // Until the root window tells the factor (or when it told one out of
+  // range) the window is taken as unscaled; a zero would divide by zero.
+  return device_scale_factor_ > 0 ? device_scale_factor_ : 1.0f;
+}
+
 CefBrowserHost* OsrWindowWin::host() const {
   return browser_ ? browser_->GetHost().get() : nullptr;
 }
@@ -301,15 +307,13 @@ bool OsrWindowWin::GetRootScreenRect(CefRefPtr<CefBrowser> browser,
 
 void OsrWindowWin::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
   CEF_REQUIRE_UI_THREAD();
-  DCHECK_GT(device_scale_factor_, 0);
 
   rect.x = rect.y = 0;
-  rect.width = ToLogicalPixels(client_rect_.right - client_rect_.left,
-                               device_scale_factor_);
+  rect.width = ToLogicalPixels(client_rect_.right - client_rect_.left, scale());
   if (rect.width == 0)
     rect.width = 1;
-  rect.height = ToLogicalPixels(client_rect_.bottom - client_rect_.top,
-                                device_scale_factor_);
+  rect.height =
+      ToLogicalPixels(client_rect_.bottom - client_rect_.top, scale());
   if (rect.height == 0)
     rect.height = 1;
 }
@@ -323,8 +327,8 @@ bool OsrWindowWin::GetScreenPoint(CefRefPtr<CefBrowser> browser,
   if (!::IsWindow(hwnd_))
     return false;
 
-  POINT screen_pt = {ToDevicePixels(viewX, device_scale_factor_),
-                     ToDevicePixels(viewY, device_scale_factor_)};
+  POINT screen_pt = {ToDevicePixels(viewX, scale()),
+                     ToDevicePixels(viewY, scale())};
   ClientToScreen(hwnd_, &screen_pt);
   screenX = screen_pt.x;
   screenY = screen_pt.y;
@@ -339,7 +343,7 @@ bool OsrWindowWin::GetScreenInfo(CefRefPtr<CefBrowser> browser,
 
   CefRect view_rect;
   GetViewRect(browser, view_rect);
-  screen_info.device_scale_factor = device_scale_factor_;
+  screen_info.device_scale_factor = scale();
   // The view stands for the whole screen: popups are kept inside it.
   screen_info.rect = view_rect;
   screen_info.available_rect = view_rect;
@@ -356,8 +360,7 @@ void OsrWindowWin::OnPopupSize(CefRefPtr<CefBrowser> browser,
                                const CefRect& rect) {
   CEF_REQUIRE_UI_THREAD();
   if (render_handler_) {
-    render_handler_->OnPopupSize(browser,
-                                 ToDevicePixels(rect, device_scale_factor_));
+    render_handler_->OnPopupSize(browser, ToDevicePixels(rect, scale()));
   }
 }
 

@@ -133,6 +133,8 @@ class OsrWindowWin
   bool OnEraseBkgnd();
 
   CefBrowserHost* host() const;
+  // The device scale factor in use.
+  float scale() const;
 
   OsrWindowOwner* owner_;
   const OsrRendererSettings settings_;

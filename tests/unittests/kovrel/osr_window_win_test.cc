@@ -231,6 +231,17 @@ TEST_F(OsrWindowTest, CloseDetachesTheHandlerAndDestroysTheWindow) {
   EXPECT_TRUE(host_->calls.empty());
 }
 
+TEST_F(OsrWindowTest, AWindowNeverToldItsScaleIsUnscaled) {
+  window_->CreateBrowser(parent_, {0, 0, 300, 200}, handler_.get(),
+                         CefBrowserSettings(), nullptr, nullptr, "about:blank");
+  CefRect rect;
+  window_->GetViewRect(browser_.get(), rect);
+  EXPECT_EQ(CefRect(0, 0, 300, 200), rect);
+  CefScreenInfo info;
+  ASSERT_TRUE(window_->GetScreenInfo(browser_.get(), info));
+  EXPECT_FLOAT_EQ(1.0f, info.device_scale_factor);
+}
+
 TEST_F(OsrWindowTest, GeometryQuestionsWithoutAWindowAreDeclined) {
   CefScreenInfo info;
   EXPECT_FALSE(window_->GetScreenInfo(browser_.get(), info));
