@@ -210,6 +210,24 @@ TEST_F(OsrWindowTest, InputMessagesReachTheBrowser) {
   EXPECT_EQ('x', host_->events[2].key.windows_key_code);
 }
 
+TEST_F(OsrWindowTest, CursorChangesSetTheWindowsCursor) {
+  CreateWithBrowser({0, 0, 300, 200});
+  const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+  const HCURSOR ibeam = LoadCursorW(nullptr, IDC_IBEAM);
+  auto class_cursor = [&] {
+    return reinterpret_cast<HCURSOR>(
+        GetClassLongPtrW(window_->hwnd(), GCLP_HCURSOR));
+  };
+
+  window_->OnCursorChange(browser_.get(), hand, CT_HAND, CefCursorInfo());
+  EXPECT_EQ(hand, class_cursor());
+  // A type without a handle still gets its system cursor.
+  window_->OnCursorChange(browser_.get(), nullptr, CT_IBEAM, CefCursorInfo());
+  EXPECT_EQ(ibeam, class_cursor());
+  window_->OnCursorChange(browser_.get(), nullptr, CT_POINTER, CefCursorInfo());
+  EXPECT_EQ(LoadCursorW(nullptr, IDC_ARROW), class_cursor());
+}
+
 TEST_F(OsrWindowTest, CloseDetachesTheHandlerAndDestroysTheWindow) {
   CreateWithBrowser({0, 0, 300, 200});
   const HWND hwnd = window_->hwnd();
