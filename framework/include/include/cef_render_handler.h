@@ -94,6 +94,20 @@ struct CefScreenInfo {
 
 // Painting and screen geometry of an off-screen browser. Called on the UI
 // thread.
+//
+// What this framework delivers:
+// - OnPaint(PET_VIEW) with the view's pixels at view size times the screen's
+//   device scale factor, paced at the windowless frame rate (or one paint
+//   per CefBrowserHost::SendExternalBeginFrame when external begin frames
+//   are on), and dirty rectangles that cover what changed since the last
+//   paint; no paints while the browser is hidden.
+// - No PET_POPUP paints and no OnPopupShow/OnPopupSize: a <select>
+//   drop-down is drawn inside the view's own pixels.
+// - No OnAcceleratedPaint: shared textures cannot be shared between devices
+//   on this platform (Wine), so a browser created with
+//   shared_texture_enabled gets OnPaint instead, and the log says so once.
+// - OnCursorChange with the cursor of what is under the mouse (the page's
+//   CSS cursor; image cursors show their keyword fallback).
 class CefRenderHandler : public virtual CefBaseRefCounted {
  public:
   typedef cef_cursor_type_t CursorType;

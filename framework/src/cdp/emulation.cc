@@ -12,10 +12,17 @@ Json ToJson(const SetScriptExecutionDisabled& command) {
 }
 
 Json ToJson(const SetDeviceMetricsOverride& command) {
-  return {{"width", command.width},
-          {"height", command.height},
-          {"deviceScaleFactor", command.device_scale_factor},
-          {"mobile", command.mobile}};
+  Json params = {{"width", command.width},
+                 {"height", command.height},
+                 {"deviceScaleFactor", command.device_scale_factor},
+                 {"mobile", command.mobile}};
+  if (command.screen_width > 0 && command.screen_height > 0) {
+    params["screenWidth"] = command.screen_width;
+    params["screenHeight"] = command.screen_height;
+    params["positionX"] = command.position_x;
+    params["positionY"] = command.position_y;
+  }
+  return params;
 }
 
 }  // namespace emulation

@@ -22,6 +22,12 @@ struct SetDeviceMetricsOverride {
   int height = 0;
   double device_scale_factor = 1;
   bool mobile = false;
+  // The screen the page sees (screen.width, window.screenX); 0: the
+  // browser's own.
+  int screen_width = 0;
+  int screen_height = 0;
+  int position_x = 0;
+  int position_y = 0;
 };
 
 // Stops (|value| true) or allows the page's scripts.

@@ -76,6 +76,22 @@ Json ToJson(const DispatchMouseEvent& command) {
   return params;
 }
 
+Json ToJson(const DispatchTouchEvent& command) {
+  Json points = Json::array();
+  for (const TouchPoint& point : command.touch_points) {
+    points.push_back({{"x", point.x},
+                      {"y", point.y},
+                      {"radiusX", point.radius_x},
+                      {"radiusY", point.radius_y},
+                      {"rotationAngle", point.rotation_angle},
+                      {"force", point.force},
+                      {"id", point.id}});
+  }
+  return {{"type", command.type},
+          {"touchPoints", points},
+          {"modifiers", command.modifiers}};
+}
+
 Json ToJson(const ImeSetComposition& command) {
   return {{"text", command.text},
           {"selectionStart", command.selection_start},

@@ -53,6 +53,26 @@ struct DispatchMouseEvent {
   int modifiers = 0;
 };
 
+struct TouchPoint {
+  double x = 0;
+  double y = 0;
+  double radius_x = 0;
+  double radius_y = 0;
+  double rotation_angle = 0;
+  double force = 0;
+  int id = 0;
+};
+// Every point still touching in each event: the browser tells which
+// changed by comparing with the event before. "touchEnd" and
+// "touchCancel" carry none.
+struct DispatchTouchEvent {
+  static constexpr const char kMethod[] = "Input.dispatchTouchEvent";
+  using Result = Empty;
+  std::string type;  // "touchStart", "touchMove", "touchEnd", "touchCancel"
+  std::vector<TouchPoint> touch_points;
+  int modifiers = 0;
+};
+
 struct ImeSetComposition {
   static constexpr const char kMethod[] = "Input.imeSetComposition";
   using Result = Empty;
@@ -90,6 +110,7 @@ struct DispatchDragEvent {
 
 Json ToJson(const DispatchKeyEvent& command);
 Json ToJson(const DispatchMouseEvent& command);
+Json ToJson(const DispatchTouchEvent& command);
 Json ToJson(const ImeSetComposition& command);
 Json ToJson(const InsertText& command);
 Json ToJson(const DispatchDragEvent& command);

@@ -61,6 +61,10 @@ Json ToJson(const StartScreencast& command) {
   return {{"format", command.format}, {"quality", command.quality}};
 }
 
+Json ToJson(const StopScreencast&) {
+  return Json::object();
+}
+
 Json ToJson(const ScreencastFrameAck& command) {
   return {{"sessionId", command.session_id}};
 }

@@ -101,6 +101,11 @@ struct StartScreencast {
   int quality = 90;
 };
 
+struct StopScreencast {
+  static constexpr const char kMethod[] = "Page.stopScreencast";
+  using Result = Empty;
+};
+
 struct ScreencastFrameAck {
   static constexpr const char kMethod[] = "Page.screencastFrameAck";
   using Result = Empty;
@@ -218,6 +223,7 @@ Json ToJson(const Close&);
 Json ToJson(const GetNavigationHistory&);
 Json ToJson(const HandleJavaScriptDialog& command);
 Json ToJson(const StartScreencast& command);
+Json ToJson(const StopScreencast& command);
 Json ToJson(const ScreencastFrameAck& command);
 Json ToJson(const CaptureScreenshot& command);
 Json ToJson(const PrintToPdf& command);

@@ -71,6 +71,11 @@ BrowserImpl::BrowserImpl(int id,
       title_(this, &frames_),
       metrics_(this),
       screen_(this, [this] { return window_.get(); }),
+      offscreen_(this, &metrics_),
+      cursor_(this,
+              &frames_,
+              window_info.windowless_rendering_enabled &&
+                  handlers_.render() != nullptr),
       input_(this, &metrics_),
       finder_(this),
       interception_(this,
@@ -86,10 +91,10 @@ BrowserImpl::BrowserImpl(int id,
       renderer_script_(renderer_),
       page_hooks_(this, &frames_, &input_.sent_keys()),
       preferences_(this, request_context_->preferences()),
-      features_{&frames_,     &navigation_,   &domains_, &interception_,
-                &auth_,       &certificates_, &title_,   &renderer_script_,
-                &page_hooks_, &console_,      &dialogs_, &screen_,
-                &preferences_} {
+      features_{&frames_,      &navigation_,   &domains_, &interception_,
+                &auth_,        &certificates_, &title_,   &renderer_script_,
+                &page_hooks_,  &console_,      &dialogs_, &screen_,
+                &preferences_, &offscreen_,    &cursor_} {
   for (PageFeature* feature : features_)
     feature->Subscribe(session_);
   SubscribeLifetime();
@@ -241,6 +246,14 @@ void BrowserImpl::OnReady() {
       OnViewResized(client.right, client.bottom);
       screen_.Start();
     }
+  }
+  if (window_info_.windowless_rendering_enabled && handlers_.render()) {
+    OffscreenView::Options options;
+    options.external_begin_frames = window_info_.external_begin_frame_enabled;
+    options.shared_textures = window_info_.shared_texture_enabled;
+    if (settings_.windowless_frame_rate > 0)
+      options.frame_rate = settings_.windowless_frame_rate;
+    offscreen_.Start(options);
   }
   if (CefRefPtr<CefLifeSpanHandler> handler = handlers_.life_span())
     handler->OnAfterCreated(this);
@@ -555,13 +568,11 @@ void BrowserImpl::GetNavigationEntries(
     bool current_only) {}
 
 void BrowserImpl::SetMouseCursorChangeDisabled(bool disabled) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  cursor_change_disabled_ = disabled;
+  cursor_.set_disabled(disabled);
 }
 
 bool BrowserImpl::IsMouseCursorChangeDisabled() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return cursor_change_disabled_;
+  return cursor_.disabled();
 }
 
 void BrowserImpl::ReplaceMisspelling(const CefString& word) {}
@@ -572,12 +583,7 @@ bool BrowserImpl::IsWindowRenderingDisabled() {
 }
 
 void BrowserImpl::WasResized() {
-  CefRefPtr<CefRenderHandler> handler = handlers_.render();
-  if (!handler)
-    return;
-  CefRect rect;
-  handler->GetViewRect(this, rect);
-  OnViewResized(rect.width, rect.height);
+  offscreen_.WasResized();
 }
 
 IDropTarget* BrowserImpl::drop_target() {
@@ -597,6 +603,7 @@ void BrowserImpl::OnViewResized(int width, int height) {
 }
 
 void BrowserImpl::WasHidden(bool hidden) {
+  offscreen_.WasHidden(hidden);
   input_.Focus(!hidden);
 }
 
@@ -604,8 +611,13 @@ void BrowserImpl::NotifyScreenInfoChanged() {
   WasResized();
 }
 
-void BrowserImpl::Invalidate(PaintElementType type) {}
-void BrowserImpl::SendExternalBeginFrame() {}
+void BrowserImpl::Invalidate(PaintElementType type) {
+  offscreen_.Invalidate(type);
+}
+
+void BrowserImpl::SendExternalBeginFrame() {
+  offscreen_.SendExternalBeginFrame();
+}
 
 BrowserImpl::MousePress BrowserImpl::last_mouse_press() {
   return input_.last_press();
@@ -638,23 +650,25 @@ void BrowserImpl::SendMouseWheelEvent(const CefMouseEvent& event,
   input_.SendMouseWheel(event, deltaX, deltaY);
 }
 
-void BrowserImpl::SendTouchEvent(const CefTouchEvent& event) {}
+void BrowserImpl::SendTouchEvent(const CefTouchEvent& event) {
+  input_.SendTouch(event);
+}
 
 void BrowserImpl::SendFocusEvent(bool setFocus) {
   input_.Focus(setFocus);
 }
 
-void BrowserImpl::SendCaptureLostEvent() {}
+void BrowserImpl::SendCaptureLostEvent() {
+  input_.CaptureLost();
+}
 void BrowserImpl::NotifyMoveOrResizeStarted() {}
 
 int BrowserImpl::GetWindowlessFrameRate() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return frame_rate_;
+  return offscreen_.frame_rate();
 }
 
 void BrowserImpl::SetWindowlessFrameRate(int frame_rate) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  frame_rate_ = frame_rate < 1 ? 1 : frame_rate > 60 ? 60 : frame_rate;
+  offscreen_.SetFrameRate(frame_rate);
 }
 
 void BrowserImpl::ImeSetComposition(

@@ -32,6 +32,8 @@
 #include "engine/network/auth_challenges.h"
 #include "engine/network/certificate_errors.h"
 #include "engine/network/request_interceptor.h"
+#include "engine/offscreen/cursor_watcher.h"
+#include "engine/offscreen/offscreen_view.h"
 #include "engine/page/page_hooks.h"
 #include "engine/page/preference_effects.h"
 #include "engine/renderer_host/renderer_host.h"
@@ -269,6 +271,8 @@ class BrowserImpl : public CefBrowser,
   Title title_;
   ViewMetrics metrics_;
   ScreenFrames screen_;
+  OffscreenView offscreen_;
+  CursorWatcher cursor_;
   InputDispatcher input_;
   Finder finder_;
   ProtocolDomains domains_;
@@ -285,9 +289,7 @@ class BrowserImpl : public CefBrowser,
   std::mutex mutex_;  // guards the browser's own state below
   std::string target_id_;
   bool closing_ = false;
-  bool cursor_change_disabled_ = false;
   bool audio_muted_ = false;
-  int frame_rate_ = 30;
   std::unique_ptr<BrowserWindow> window_;  // UI thread
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

@@ -51,18 +51,59 @@ void InputDispatcher::SendMouseClick(const CefMouseEvent& event,
   mouse.button = cdp::input::MouseButtonName(button);
   mouse.click_count = click_count;
   mouse.modifiers = ModifiersFromEventFlags(event.modifiers);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_button_ = mouse_up ? std::string() : *mouse.button;
+    last_x_ = event.x;
+    last_y_ = event.y;
+  }
   Mouse(mouse);
 }
 
 void InputDispatcher::SendMouseMove(const CefMouseEvent& event,
                                     bool mouse_leave) {
-  if (mouse_leave)
-    return;
   cdp::input::DispatchMouseEvent mouse;
   mouse.type = "mouseMoved";
   mouse.x = event.x;
   mouse.y = event.y;
+  // The protocol has no leave: a move to a point outside the view has the
+  // page see the mouse leave whatever it was over.
+  if (mouse_leave) {
+    mouse.x = -1;
+    mouse.y = -1;
+  }
   mouse.modifiers = ModifiersFromEventFlags(event.modifiers);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_x_ = mouse.x;
+    last_y_ = mouse.y;
+  }
+  Mouse(mouse);
+}
+
+void InputDispatcher::SendTouch(const CefTouchEvent& event) {
+  cdp::input::DispatchTouchEvent touch;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!touch_.Next(event, &touch))
+      return;
+  }
+  host_->session().Send(touch);
+}
+
+void InputDispatcher::CaptureLost() {
+  cdp::input::DispatchMouseEvent mouse;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (held_button_.empty())
+      return;
+    mouse.button = held_button_;
+    mouse.x = last_x_;
+    mouse.y = last_y_;
+    held_button_.clear();
+  }
+  mouse.type = "mouseReleased";
+  mouse.click_count = 1;
   Mouse(mouse);
 }
 

@@ -10,6 +10,7 @@
 #include "cdp/input.h"
 #include "engine/browser/page_host.h"
 #include "engine/browser/sent_keys.h"
+#include "engine/browser/touch_points.h"
 #include "engine/browser/view_metrics.h"
 #include "include/cef_drag_data.h"
 
@@ -43,6 +44,10 @@ class InputDispatcher {
                       int click_count);
   void SendMouseMove(const CefMouseEvent& event, bool mouse_leave);
   void SendMouseWheel(const CefMouseEvent& event, int delta_x, int delta_y);
+  void SendTouch(const CefTouchEvent& event);
+  // The view lost the mouse capture: a button still down is let go where
+  // the mouse was last, so that a drag or selection in the page ends.
+  void CaptureLost();
   void ImeSetComposition(const CefString& text,
                          int selection_start,
                          int selection_end);
@@ -69,6 +74,12 @@ class InputDispatcher {
   ViewMetrics* const metrics_;
   std::mutex mutex_;  // guards everything below
   MousePress last_press_;
+  // The button held down through the framework's calls ("" when none) and
+  // where the mouse was last.
+  std::string held_button_;
+  int last_x_ = 0;
+  int last_y_ = 0;
+  TouchPoints touch_;
   CefRefPtr<CefDragData> drag_data_;  // of the drag in progress, if let in
   int drag_ops_ = 0;
   SentKeys sent_keys_;

@@ -12,12 +12,21 @@ ScreenFrames::~ScreenFrames() {
 }
 
 void ScreenFrames::Start() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    started_ = true;
+  }
   host_->session().Send(cdp::page::StartScreencast{"jpeg", 90});
 }
 
 void ScreenFrames::Subscribe(cdp::Session& session) {
   session.On<cdp::page::ScreencastFrame>(
       [this](const cdp::page::ScreencastFrame& e) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (!started_)
+            return;
+        }
         host_->session().Send(cdp::page::ScreencastFrameAck{e.session_id});
         std::string bytes;
         if (!devtools::Base64Decode(e.data, &bytes))

@@ -43,6 +43,9 @@ class ScreenFrames : public PageFeature {
   std::mutex mutex_;  // guards everything below
   // The newest frame: encoded, waiting for the decoder, then decoded,
   // waiting for the UI thread.
+  // Only a windowed browser's frames are decoded here; a windowless one
+  // has its own path.
+  bool started_ = false;
   bool decode_scheduled_ = false;
   std::string pending_frame_;
   bool pending_settled_ = false;

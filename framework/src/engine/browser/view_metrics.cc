@@ -83,22 +83,36 @@ void ViewMetrics::OnViewResized(int width, int height) {
   Apply();
 }
 
+void ViewMetrics::SetScreen(const Screen& screen) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  screen_ = screen;
+  if (!(screen_.device_scale > 0))
+    screen_.device_scale = 1;
+}
+
 void ViewMetrics::Apply() {
   int width, height;
   double factor;
+  Screen screen;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     width = view_width_;
     height = view_height_;
     factor = std::pow(1.2, zoom_level_);
+    screen = screen_;
   }
   if (width <= 0 || height <= 0)
     return;
   cdp::emulation::SetDeviceMetricsOverride metrics;
   metrics.width = std::max(1, static_cast<int>(std::lround(width / factor)));
   metrics.height = std::max(1, static_cast<int>(std::lround(height / factor)));
-  metrics.device_scale_factor = factor;
+  // The picture is drawn at the screen's scale on top of the zoom.
+  metrics.device_scale_factor = factor * screen.device_scale;
   metrics.mobile = false;
+  metrics.screen_width = screen.width;
+  metrics.screen_height = screen.height;
+  metrics.position_x = screen.view_x;
+  metrics.position_y = screen.view_y;
   host_->session().Send(metrics);
 }
 

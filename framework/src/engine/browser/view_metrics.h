@@ -17,8 +17,20 @@ class ViewMetrics {
   // Device pixels per page pixel at the zoom level.
   double zoom_factor();
   void SetZoomLevel(double zoom_level);
-  // The view is |width| x |height| device pixels; nothing for empty sizes.
+  // The view is |width| x |height| view pixels (device pixels of a
+  // windowed browser); nothing for empty sizes.
   void OnViewResized(int width, int height);
+  // A windowless browser's screen: device pixels per view pixel, and the
+  // screen's size and the view's place on it as the page sees them (a
+  // size of 0: the browser's own). Takes effect with the next resize.
+  struct Screen {
+    double device_scale = 1;
+    int width = 0;
+    int height = 0;
+    int view_x = 0;
+    int view_y = 0;
+  };
+  void SetScreen(const Screen& screen);
 
  private:
   // Lays the page out for the view's size at the zoom level.
@@ -29,6 +41,7 @@ class ViewMetrics {
   double zoom_level_ = 0;
   int view_width_ = 0;  // 0 while unknown
   int view_height_ = 0;
+  Screen screen_;
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <functional>
+
 namespace engine {
 
 namespace {
@@ -11,8 +13,12 @@ namespace {
 // per call.
 thread_local IWICImagingFactory* t_factory = nullptr;
 
-DecodedFrame DecodeWith(IWICImagingFactory* factory, const std::string& bytes) {
-  DecodedFrame out;
+// Decodes |bytes| to 32-bit BGRA and lets |copy| take the pixels out.
+bool ConvertWith(
+    IWICImagingFactory* factory,
+    const std::string& bytes,
+    const std::function<bool(IWICBitmapSource* source, UINT w, UINT h)>& copy) {
+  bool done = false;
   IWICStream* stream = nullptr;
   IWICBitmapDecoder* decoder = nullptr;
   IWICBitmapFrameDecode* frame = nullptr;
@@ -30,6 +36,22 @@ DecodedFrame DecodeWith(IWICImagingFactory* factory, const std::string& bytes) {
                                       WICBitmapPaletteTypeCustom))) {
     UINT w = 0, h = 0;
     converter->GetSize(&w, &h);
+    done = w > 0 && h > 0 && copy(converter, w, h);
+  }
+  if (converter)
+    converter->Release();
+  if (frame)
+    frame->Release();
+  if (decoder)
+    decoder->Release();
+  if (stream)
+    stream->Release();
+  return done;
+}
+
+DecodedFrame DecodeWith(IWICImagingFactory* factory, const std::string& bytes) {
+  DecodedFrame out;
+  ConvertWith(factory, bytes, [&out](IWICBitmapSource* source, UINT w, UINT h) {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = static_cast<LONG>(w);
@@ -41,43 +63,66 @@ DecodedFrame DecodeWith(IWICImagingFactory* factory, const std::string& bytes) {
     HBITMAP bitmap =
         CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
     if (bitmap && pixels &&
-        SUCCEEDED(converter->CopyPixels(nullptr, w * 4, w * h * 4,
-                                        static_cast<BYTE*>(pixels)))) {
+        SUCCEEDED(source->CopyPixels(nullptr, w * 4, w * h * 4,
+                                     static_cast<BYTE*>(pixels)))) {
       out.bitmap = bitmap;
       out.width = static_cast<int>(w);
       out.height = static_cast<int>(h);
-    } else if (bitmap) {
-      DeleteObject(bitmap);
+      return true;
     }
+    if (bitmap)
+      DeleteObject(bitmap);
+    return false;
+  });
+  return out;
+}
+
+PixelFrame PixelsWith(IWICImagingFactory* factory, const std::string& bytes) {
+  PixelFrame out;
+  ConvertWith(factory, bytes, [&out](IWICBitmapSource* source, UINT w, UINT h) {
+    out.pixels.resize(static_cast<size_t>(w) * h * 4);
+    if (FAILED(source->CopyPixels(nullptr, w * 4,
+                                  static_cast<UINT>(out.pixels.size()),
+                                  out.pixels.data()))) {
+      out.pixels.clear();
+      return false;
+    }
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+    return true;
+  });
+  return out;
+}
+
+// Runs |decode| with this thread's imaging factory, or a factory made for
+// the call on threads without one.
+template <class Result>
+Result WithFactory(Result (*decode)(IWICImagingFactory*, const std::string&),
+                   const std::string& bytes) {
+  if (t_factory)
+    return decode(t_factory, bytes);
+  Result out;
+  HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IWICImagingFactory* factory = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr,
+                                 CLSCTX_INPROC_SERVER,
+                                 IID_PPV_ARGS(&factory)))) {
+    out = decode(factory, bytes);
+    factory->Release();
   }
-  if (converter)
-    converter->Release();
-  if (frame)
-    frame->Release();
-  if (decoder)
-    decoder->Release();
-  if (stream)
-    stream->Release();
+  if (SUCCEEDED(init))
+    CoUninitialize();
   return out;
 }
 
 }  // namespace
 
 DecodedFrame DecodeFrame(const std::string& bytes) {
-  if (t_factory)
-    return DecodeWith(t_factory, bytes);
-  DecodedFrame out;
-  HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  IWICImagingFactory* factory = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr,
-                                 CLSCTX_INPROC_SERVER,
-                                 IID_PPV_ARGS(&factory)))) {
-    out = DecodeWith(factory, bytes);
-    factory->Release();
-  }
-  if (SUCCEEDED(init))
-    CoUninitialize();
-  return out;
+  return WithFactory(&DecodeWith, bytes);
+}
+
+PixelFrame DecodePixels(const std::string& bytes) {
+  return WithFactory(&PixelsWith, bytes);
 }
 
 FrameDecoder* FrameDecoder::Get() {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace engine {
 
@@ -25,6 +26,15 @@ struct DecodedFrame {
 
 // Decodes encoded image bytes (any format WIC reads). Any thread.
 DecodedFrame DecodeFrame(const std::string& bytes);
+
+// The same picture as BGRA bytes, top row first, rows of width * 4 bytes;
+// empty on failure.
+struct PixelFrame {
+  std::vector<uint8_t> pixels;
+  int width = 0;
+  int height = 0;
+};
+PixelFrame DecodePixels(const std::string& bytes);
 
 class FrameDecoder {
  public:
