@@ -1,10 +1,37 @@
 #include "tests/kovrel/browser/osr_gl_render_handler_win.h"
 
+#include <algorithm>
+
 #include "include/base/cef_logging.h"
 #include "include/wrapper/cef_helpers.h"
 #include "tests/kovrel/browser/gl_context_scope_win.h"
 
+#ifndef GL_BGRA
+#define GL_BGRA 0x80E1
+#endif
+
 namespace client {
+
+namespace {
+
+const wchar_t kSurfaceClass[] = L"Client_OsrGlSurface";
+
+void RegisterSurfaceClass(HINSTANCE instance) {
+  static bool registered = false;
+  if (registered)
+    return;
+  registered = true;
+  WNDCLASSEXW wcex = {};
+  wcex.cbSize = sizeof(wcex);
+  // GL keeps the pixel format with the DC.
+  wcex.style = CS_OWNDC;
+  wcex.lpfnWndProc = DefWindowProcW;
+  wcex.hInstance = instance;
+  wcex.lpszClassName = kSurfaceClass;
+  RegisterClassExW(&wcex);
+}
+
+}  // namespace
 
 OsrGlRenderHandler::OsrGlRenderHandler(const OsrRendererSettings& settings,
                                        HWND hwnd)
@@ -16,7 +43,20 @@ OsrGlRenderHandler::~OsrGlRenderHandler() {
 
 void OsrGlRenderHandler::EnableGL() {
   CEF_REQUIRE_UI_THREAD();
-  hdc_ = GetDC(hwnd());
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  RegisterSurfaceClass(instance);
+  // Never shown: a hidden top-level window only lends GL its drawable.
+  surface_width_ = std::max(surface_width_, 1);
+  surface_height_ = std::max(surface_height_, 1);
+  surface_hwnd_ = CreateWindowExW(
+      WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, kSurfaceClass, nullptr, WS_POPUP, 0,
+      0, surface_width_, surface_height_, nullptr, nullptr, instance, nullptr);
+  if (!surface_hwnd_) {
+    LOG(ERROR) << "No OpenGL surface for the off-screen window (error "
+               << GetLastError() << "); nothing will be drawn.";
+    return;
+  }
+  hdc_ = GetDC(surface_hwnd_);
 
   PIXELFORMATDESCRIPTOR pfd = {};
   pfd.nSize = sizeof(pfd);
@@ -51,15 +91,58 @@ void OsrGlRenderHandler::DisableGL() {
     GlContextScope scope(hdc_, hrc_, false);
     painter_.Cleanup();
   }
-
-  // A window destroyed first took its DC and context with it.
-  if (IsWindow(hwnd())) {
-    if (hrc_)
-      wglDeleteContext(hrc_);
-    ReleaseDC(hwnd(), hdc_);
+  if (hrc_)
+    wglDeleteContext(hrc_);
+  if (IsWindow(surface_hwnd_)) {
+    ReleaseDC(surface_hwnd_, hdc_);
+    DestroyWindow(surface_hwnd_);
   }
+  surface_hwnd_ = nullptr;
   hdc_ = nullptr;
   hrc_ = nullptr;
+}
+
+void OsrGlRenderHandler::SizeSurface(int width, int height) {
+  if (width == surface_width_ && height == surface_height_)
+    return;
+  surface_width_ = width;
+  surface_height_ = height;
+  if (surface_hwnd_) {
+    SetWindowPos(surface_hwnd_, nullptr, 0, 0, width, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void OsrGlRenderHandler::ReadFrame() {
+  frame_width_ = painter_.view_width();
+  frame_height_ = painter_.view_height();
+  if (frame_width_ <= 0 || frame_height_ <= 0)
+    return;
+  frame_.resize(static_cast<size_t>(frame_width_) * frame_height_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, frame_width_, frame_height_, GL_BGRA, GL_UNSIGNED_BYTE,
+               frame_.data());
+}
+
+void OsrGlRenderHandler::PresentFrame() {
+  if (frame_width_ <= 0 || frame_height_ <= 0 || !IsWindow(hwnd()))
+    return;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = frame_width_;
+  // Positive: bottom row first, as GL reads.
+  info.bmiHeader.biHeight = frame_height_;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC window_dc = GetDC(hwnd());
+  // StretchDIBits rather than SetDIBitsToDevice: under Wine here the latter
+  // reports success and shows nothing.
+  StretchDIBits(window_dc, 0, 0, frame_width_, frame_height_, 0, 0,
+                frame_width_, frame_height_, frame_.data(), &info,
+                DIB_RGB_COLORS, SRCCOPY);
+  ReleaseDC(hwnd(), window_dc);
 }
 
 void OsrGlRenderHandler::SetRotation(float spinX, float spinY) {
@@ -113,22 +196,28 @@ void OsrGlRenderHandler::OnPaint(CefRefPtr<CefBrowser> browser,
     painter_.OnPaint(browser, type, dirtyRects, buffer, width, height);
     return;
   }
+  if (type == PET_VIEW)
+    SizeSurface(width, height);
   if (!hdc_)
     EnableGL();
   if (!hrc_)
     return;
 
-  GlContextScope scope(hdc_, hrc_, true);
-  painter_.OnPaint(browser, type, dirtyRects, buffer, width, height);
+  {
+    GlContextScope scope(hdc_, hrc_, false);
+    painter_.OnPaint(browser, type, dirtyRects, buffer, width, height);
 
-  if (type == PET_VIEW && !painter_.popup_rect().IsEmpty()) {
-    // The view just painted over the popup; the framework repaints the
-    // popup synchronously into the same texture.
-    painting_popup_ = true;
-    browser->GetHost()->Invalidate(PET_POPUP);
-    painting_popup_ = false;
+    if (type == PET_VIEW && !painter_.popup_rect().IsEmpty()) {
+      // The view just painted over the popup; the framework repaints the
+      // popup synchronously into the same texture.
+      painting_popup_ = true;
+      browser->GetHost()->Invalidate(PET_POPUP);
+      painting_popup_ = false;
+    }
+    painter_.Render();
+    ReadFrame();
   }
-  painter_.Render();
+  PresentFrame();
 }
 
 void OsrGlRenderHandler::OnAcceleratedPaint(
@@ -145,8 +234,12 @@ void OsrGlRenderHandler::Render() {
     EnableGL();
   if (!hrc_)
     return;
-  GlContextScope scope(hdc_, hrc_, true);
-  painter_.Render();
+  {
+    GlContextScope scope(hdc_, hrc_, false);
+    painter_.Render();
+    ReadFrame();
+  }
+  PresentFrame();
 }
 
 }  // namespace client

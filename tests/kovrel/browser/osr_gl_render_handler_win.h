@@ -1,15 +1,23 @@
 #ifndef KOVREL_BROWSER_OSR_GL_RENDER_HANDLER_WIN_H_
 #define KOVREL_BROWSER_OSR_GL_RENDER_HANDLER_WIN_H_
 
+#include <cstdint>
+#include <vector>
+
 #include "tests/kovrel/browser/osr_gl_painter_win.h"
 #include "tests/kovrel/browser/osr_render_handler_win.h"
 
 namespace client {
 
-// The OpenGL renderer: owns the window's WGL context and the paint
-// sequence; the painter owns the texture and draws. The context is current
-// only while one call runs, so nothing else on the thread sees it. Used
-// whenever shared textures are off, and when Direct3D 11 cannot be used.
+// The OpenGL renderer: owns the WGL context and the paint sequence; the
+// painter owns the texture and draws. The context is current only while
+// one call runs, so nothing else on the thread sees it. Used whenever
+// shared textures are off, and when Direct3D 11 cannot be used.
+//
+// GL draws into a hidden surface window of the view's size, and each frame
+// is copied to the off-screen window with GDI. Wine's X11 driver shows
+// nothing of a window that has an OpenGL pixel format here (neither its GL
+// frames nor GDI drawing), so the visible window never gets one.
 class OsrGlRenderHandler : public OsrRenderHandlerWin {
  public:
   OsrGlRenderHandler(const OsrRendererSettings& settings, HWND hwnd);
@@ -35,17 +43,30 @@ class OsrGlRenderHandler : public OsrRenderHandlerWin {
                           void* share_handle) override;
   void Render() override;
 
-  // Whether a GL context could be made for the window.
+  // Whether a GL context could be made.
   bool has_context() const { return hrc_ != nullptr; }
 
  private:
   void EnableGL();
   void DisableGL();
+  // Grows or shrinks the surface to the view before GL draws into it.
+  void SizeSurface(int width, int height);
+  // With the context current: reads the frame drawn.
+  void ReadFrame();
+  // Copies the frame read to the off-screen window.
+  void PresentFrame();
 
   OsrGlPainter painter_;
+  HWND surface_hwnd_ = nullptr;
   HDC hdc_ = nullptr;
   HGLRC hrc_ = nullptr;
+  int surface_width_ = 0;
+  int surface_height_ = 0;
   bool painting_popup_ = false;
+  // The last frame, bottom row first, as GL reads it.
+  std::vector<uint32_t> frame_;
+  int frame_width_ = 0;
+  int frame_height_ = 0;
 
   DISALLOW_COPY_AND_ASSIGN(OsrGlRenderHandler);
 };
