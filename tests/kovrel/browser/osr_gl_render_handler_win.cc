@@ -103,14 +103,19 @@ void OsrGlRenderHandler::DisableGL() {
 }
 
 void OsrGlRenderHandler::SizeSurface(int width, int height) {
-  if (width == surface_width_ && height == surface_height_)
+  if (width <= surface_width_ && height <= surface_height_)
     return;
-  surface_width_ = width;
-  surface_height_ = height;
-  if (surface_hwnd_) {
-    SetWindowPos(surface_hwnd_, nullptr, 0, 0, width, height,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  // GL keeps the size its drawable had when the context was made (a hidden
+  // window's resize does not reach it), so a larger view takes a new
+  // surface and context. Rounded up, so that growing by a few pixels at a
+  // time does not make one each time; the view's next paint is a whole one
+  // (its size changed), which fills the new texture.
+  const int kStep = 256;
+  surface_width_ =
+      (std::max(width, surface_width_) + kStep - 1) / kStep * kStep;
+  surface_height_ =
+      (std::max(height, surface_height_) + kStep - 1) / kStep * kStep;
+  DisableGL();
 }
 
 void OsrGlRenderHandler::ReadFrame() {
@@ -196,7 +201,7 @@ void OsrGlRenderHandler::OnPaint(CefRefPtr<CefBrowser> browser,
     painter_.OnPaint(browser, type, dirtyRects, buffer, width, height);
     return;
   }
-  if (type == PET_VIEW)
+  if (type == PET_VIEW && !painting_popup_)
     SizeSurface(width, height);
   if (!hdc_)
     EnableGL();

@@ -49,7 +49,8 @@ class OsrGlRenderHandler : public OsrRenderHandlerWin {
  private:
   void EnableGL();
   void DisableGL();
-  // Grows or shrinks the surface to the view before GL draws into it.
+  // Makes sure the surface holds a view of |width| x |height| before GL
+  // draws into it.
   void SizeSurface(int width, int height);
   // With the context current: reads the frame drawn.
   void ReadFrame();
