@@ -49,6 +49,8 @@ class OsrGlPainter {
   int view_width() const { return view_width_; }
   int view_height() const { return view_height_; }
   bool IsTransparent() const;
+  // Not tilted.
+  bool IsFlat() const { return spin_x_ == 0 && spin_y_ == 0; }
 
  private:
   void UploadView(const CefRenderHandler::RectList& dirtyRects,

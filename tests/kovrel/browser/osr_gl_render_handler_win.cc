@@ -118,16 +118,25 @@ void OsrGlRenderHandler::SizeSurface(int width, int height) {
   DisableGL();
 }
 
-void OsrGlRenderHandler::ReadFrame() {
+void OsrGlRenderHandler::ReadFrame(const CefRect& region) {
   frame_width_ = painter_.view_width();
   frame_height_ = painter_.view_height();
   if (frame_width_ <= 0 || frame_height_ <= 0)
     return;
   frame_.resize(static_cast<size_t>(frame_width_) * frame_height_);
+  frame_region_ = region;
+  // GL counts rows from the bottom; the frame keeps GL's order.
+  const int gl_y = frame_height_ - (region.y + region.height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, frame_width_);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, region.x);
+  glPixelStorei(GL_PACK_SKIP_ROWS, gl_y);
   glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, frame_width_, frame_height_, GL_BGRA, GL_UNSIGNED_BYTE,
-               frame_.data());
+  glReadPixels(region.x, gl_y, region.width, region.height, GL_BGRA,
+               GL_UNSIGNED_BYTE, frame_.data());
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
 }
 
 void OsrGlRenderHandler::PresentFrame() {
@@ -141,13 +150,38 @@ void OsrGlRenderHandler::PresentFrame() {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  const CefRect& r = frame_region_;
   HDC window_dc = GetDC(hwnd());
   // StretchDIBits rather than SetDIBitsToDevice: under Wine here the latter
-  // reports success and shows nothing.
-  StretchDIBits(window_dc, 0, 0, frame_width_, frame_height_, 0, 0,
-                frame_width_, frame_height_, frame_.data(), &info,
-                DIB_RGB_COLORS, SRCCOPY);
+  // reports success and shows nothing. A bottom-up bitmap's source
+  // rectangle counts its rows from the bottom.
+  StretchDIBits(window_dc, r.x, r.y, r.width, r.height, r.x,
+                frame_height_ - (r.y + r.height), r.width, r.height,
+                frame_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
   ReleaseDC(hwnd(), window_dc);
+}
+
+CefRect OsrGlRenderHandler::ChangedRegion(
+    CefRenderHandler::PaintElementType type,
+    const CefRenderHandler::RectList& dirtyRects) const {
+  const CefRect whole(0, 0, painter_.view_width(), painter_.view_height());
+  // Only a flat, opaque view without a popup or an outline changes on the
+  // screen exactly where the page changed.
+  if (type != PET_VIEW || dirtyRects.empty() || !painter_.IsFlat() ||
+      painter_.IsTransparent() || !painter_.popup_rect().IsEmpty() ||
+      settings().show_update_rect) {
+    return whole;
+  }
+  int left = whole.width, top = whole.height, right = 0, bottom = 0;
+  for (const CefRect& rect : dirtyRects) {
+    left = std::min(left, std::max(rect.x, 0));
+    top = std::min(top, std::max(rect.y, 0));
+    right = std::max(right, std::min(rect.x + rect.width, whole.width));
+    bottom = std::max(bottom, std::min(rect.y + rect.height, whole.height));
+  }
+  if (right <= left || bottom <= top)
+    return whole;
+  return CefRect(left, top, right - left, bottom - top);
 }
 
 void OsrGlRenderHandler::SetRotation(float spinX, float spinY) {
@@ -220,7 +254,7 @@ void OsrGlRenderHandler::OnPaint(CefRefPtr<CefBrowser> browser,
       painting_popup_ = false;
     }
     painter_.Render();
-    ReadFrame();
+    ReadFrame(ChangedRegion(type, dirtyRects));
   }
   PresentFrame();
 }
@@ -242,7 +276,7 @@ void OsrGlRenderHandler::Render() {
   {
     GlContextScope scope(hdc_, hrc_, false);
     painter_.Render();
-    ReadFrame();
+    ReadFrame(CefRect(0, 0, painter_.view_width(), painter_.view_height()));
   }
   PresentFrame();
 }

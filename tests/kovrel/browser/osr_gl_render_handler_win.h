@@ -52,8 +52,13 @@ class OsrGlRenderHandler : public OsrRenderHandlerWin {
   // Makes sure the surface holds a view of |width| x |height| before GL
   // draws into it.
   void SizeSurface(int width, int height);
-  // With the context current: reads the frame drawn.
-  void ReadFrame();
+  // With the context current: reads |region| of the frame drawn.
+  void ReadFrame(const CefRect& region);
+  // What a paint changed on the screen: its dirty rects' bounds, or the
+  // whole view when tilt, transparency, a popup or the outline make more
+  // than that change.
+  CefRect ChangedRegion(CefRenderHandler::PaintElementType type,
+                        const CefRenderHandler::RectList& dirtyRects) const;
   // Copies the frame read to the off-screen window.
   void PresentFrame();
 
@@ -68,6 +73,8 @@ class OsrGlRenderHandler : public OsrRenderHandlerWin {
   std::vector<uint32_t> frame_;
   int frame_width_ = 0;
   int frame_height_ = 0;
+  // The part of |frame_| read last, in view pixels (y downwards).
+  CefRect frame_region_;
 
   DISALLOW_COPY_AND_ASSIGN(OsrGlRenderHandler);
 };

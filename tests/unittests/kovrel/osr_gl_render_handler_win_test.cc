@@ -70,7 +70,10 @@ TEST_F(OsrGlRenderHandlerTest, PaintedFramesShowInTheWindow) {
   renderer.OnPaint(nullptr, PET_VIEW, {CefRect(10, 10, 4, 4)}, second.data(),
                    kWidth, kHeight);
   EXPECT_EQ(0x00FF00u, WindowPixel(10, 10));
+  EXPECT_EQ(0x00FF00u, WindowPixel(13, 13));
   EXPECT_EQ(0x0000FFu, WindowPixel(14, 14));
+  EXPECT_EQ(0x0000FFu, WindowPixel(9, 9));
+  EXPECT_EQ(0xFF0000u, WindowPixel(5, 0));
 
   // The view grows: the whole new frame shows.
   const int wider = kWidth + 20;
