@@ -13,6 +13,7 @@
 #include "engine_session.h"
 #include "gtest/gtest.h"
 #include "include/cef_render_handler.h"
+#include "include/cef_task.h"
 
 namespace enginetest {
 namespace {
