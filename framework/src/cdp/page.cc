@@ -58,7 +58,12 @@ Json ToJson(const HandleJavaScriptDialog& command) {
 }
 
 Json ToJson(const StartScreencast& command) {
-  return {{"format", command.format}, {"quality", command.quality}};
+  Json params = {{"format", command.format}, {"quality", command.quality}};
+  if (command.max_width > 0 && command.max_height > 0) {
+    params["maxWidth"] = command.max_width;
+    params["maxHeight"] = command.max_height;
+  }
+  return params;
 }
 
 Json ToJson(const StopScreencast&) {

@@ -99,6 +99,9 @@ struct StartScreencast {
   using Result = Empty;
   std::string format = "jpeg";
   int quality = 90;
+  // The largest frame wanted; 0: the browser's choice.
+  int max_width = 0;
+  int max_height = 0;
 };
 
 struct StopScreencast {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 
 #include "cdp/page.h"
+#include "cdp/runtime.h"
+#include "cdp/screenshot.h"
 #include "devtools/base64.h"
 #include "engine/offscreen/dirty_rects.h"
 #include "engine/ui_task.h"
@@ -40,7 +44,7 @@ void OffscreenView::Subscribe(cdp::Session& session) {
         host_->session().Send(cdp::page::ScreencastFrameAck{e.session_id});
         std::string bytes;
         if (devtools::Base64Decode(e.data, &bytes))
-          OnEncodedFrame(std::move(bytes));
+          OnEncodedFrame(std::move(bytes), /*screenshot=*/false);
       });
 }
 
@@ -57,7 +61,80 @@ void OffscreenView::Start(const Options& options) {
   }
   UpdateGeometry();
   if (!hidden)
-    host_->session().Send(cdp::page::StartScreencast{"png", 100});
+    StartPictures();
+}
+
+void OffscreenView::StartPictures() {
+  // Started once: a screencast started again while it runs sends nothing
+  // until the page changes, so a resize of a still page would never paint.
+  host_->session().Send(cdp::page::StartScreencast{"png", 100});
+}
+
+void OffscreenView::RequestScreenshot() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (screenshot_in_flight_) {
+      screenshot_again_ = true;
+      return;
+    }
+    screenshot_in_flight_ = true;
+  }
+  // The clip is in document pixels, so the scroll offset comes first.
+  cdp::runtime::Evaluate where;
+  where.expression =
+      "visualViewport.pageLeft + ',' + visualViewport.pageTop + ',' + "
+      "innerWidth + ',' + innerHeight + ',' + devicePixelRatio";
+  where.return_by_value = true;
+  CefRefPtr<CefBrowser> keep = host_->browser();
+  host_->session().Send(
+      where,
+      [this, keep](const cdp::Response<cdp::runtime::EvaluateResult>& r) {
+        double x = 0, y = 0, width = 0, height = 0, ratio = 0;
+        const std::string text = r.ok && r.result.result.value_is_string
+                                     ? r.result.result.value
+                                     : std::string();
+        int device_width;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          device_width = device_width_;
+        }
+        if (sscanf(text.c_str(), "%lf,%lf,%lf,%lf", &x, &y, &width, &height) !=
+                4 ||
+            width <= 0 || height <= 0) {
+          OnScreenshot(std::string());
+          return;
+        }
+        cdp::page::CaptureScreenshotClip shot;
+        shot.x = x;
+        shot.y = y;
+        shot.width = width;
+        shot.height = height;
+        // The page's own pixel ratio applies on top of the clip's scale.
+        shot.scale = device_width / (width * ratio);
+        host_->session().Send(
+            shot,
+            [this,
+             keep](const cdp::Response<cdp::page::CaptureScreenshotResult>& r) {
+              std::string bytes;
+              if (!r.ok || !devtools::Base64Decode(r.result.data, &bytes))
+                bytes.clear();
+              OnScreenshot(std::move(bytes));
+            });
+      });
+}
+
+void OffscreenView::OnScreenshot(std::string bytes) {
+  if (!bytes.empty())
+    OnEncodedFrame(std::move(bytes), /*screenshot=*/true);
+  bool again;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    screenshot_in_flight_ = false;
+    again = screenshot_again_ && started_ && !hidden_;
+    screenshot_again_ = false;
+  }
+  if (again)
+    RequestScreenshot();
 }
 
 void OffscreenView::UpdateGeometry() {
@@ -85,9 +162,26 @@ void OffscreenView::UpdateGeometry() {
     screen.view_x = x;
     screen.view_y = y;
   }
-  metrics_->SetScreen(screen);
   // A view rect is never empty; one that says so is taken as a pixel.
-  metrics_->OnViewResized(std::max(1, view.width), std::max(1, view.height));
+  const int width = std::max(1, view.width);
+  const int height = std::max(1, view.height);
+  const double scale = screen.device_scale > 0 ? screen.device_scale : 1;
+  bool shoot;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int device_width = static_cast<int>(std::floor(width * scale));
+    const int device_height = static_cast<int>(std::floor(height * scale));
+    // The screencast may send nothing new for a still page drawn at a new
+    // scale; a screenshot taken after the new metrics shows it.
+    shoot = started_ && !hidden_ && scale != 1 &&
+            (device_width != device_width_ || device_height != device_height_);
+    device_width_ = device_width;
+    device_height_ = device_height;
+  }
+  metrics_->SetScreen(screen);
+  metrics_->OnViewResized(width, height);
+  if (shoot)
+    RequestScreenshot();
 }
 
 void OffscreenView::WasResized() {
@@ -117,7 +211,7 @@ void OffscreenView::WasHidden(bool hidden) {
   if (hidden) {
     host_->session().Send(cdp::page::StopScreencast{});
   } else {
-    host_->session().Send(cdp::page::StartScreencast{"png", 100});
+    StartPictures();
     ScheduleDelivery(0);
   }
 }
@@ -154,11 +248,12 @@ int OffscreenView::frame_rate() {
   return frame_rate_;
 }
 
-void OffscreenView::OnEncodedFrame(std::string bytes) {
+void OffscreenView::OnEncodedFrame(std::string bytes, bool screenshot) {
   bool schedule;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     encoded_ = std::move(bytes);
+    encoded_screenshot_ = screenshot;
     schedule = !decode_scheduled_;
     decode_scheduled_ = true;
   }
@@ -170,16 +265,26 @@ void OffscreenView::OnEncodedFrame(std::string bytes) {
 
 void OffscreenView::Decode() {
   std::string encoded;
+  bool screenshot;
+  int device_width, device_height;
   std::shared_ptr<const PixelFrame> before;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     encoded.swap(encoded_);
+    screenshot = encoded_screenshot_;
     decode_scheduled_ = false;
     before = latest_;
+    device_width = device_width_;
+    device_height = device_height_;
   }
   auto frame = std::make_shared<PixelFrame>(DecodePixels(encoded));
   if (frame->pixels.empty())
     return;
+  if (!screenshot &&
+      (frame->width < device_width || frame->height < device_height)) {
+    RequestScreenshot();
+    return;
+  }
   const bool same_size = before && before->width == frame->width &&
                          before->height == frame->height;
   std::vector<CefRect> changed =

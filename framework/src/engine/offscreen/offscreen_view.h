@@ -4,7 +4,10 @@
 //
 // Where the pixels come from: the headless browser shows a windowless page
 // through its screencast, as PNG (JPEG would hand the renderer blurred
-// text), decoded on the frame-decoding thread. The screencast says nothing
+// text), decoded on the frame-decoding thread. A screencast frame smaller
+// than the view in device pixels (at a device scale factor above 1) only
+// says that something changed: the picture itself is then a screenshot,
+// which has every device pixel. The screencast says nothing
 // about what changed, so each picture is compared with the one before it
 // (dirty_rects.h). Paints are paced at the windowless frame rate; pictures
 // that come faster are joined, their dirty areas added up.
@@ -76,7 +79,14 @@ class OffscreenView : public PageFeature {
   // Asks the render handler for the view's size, scale and place on the
   // screen and lays the page out for them; UI thread.
   void UpdateGeometry();
-  void OnEncodedFrame(std::string bytes);
+  // |screenshot|: the picture is a screenshot, never to be replaced by one.
+  void OnEncodedFrame(std::string bytes, bool screenshot);
+  // Takes a screenshot of the view; one at a time, and one more when asked
+  // again meanwhile.
+  void RequestScreenshot();
+  // A screenshot came (empty when it failed).
+  void OnScreenshot(std::string bytes);
+  void StartPictures();
   // On the decoding thread: the newest picture and what changed in it.
   void Decode();
   // Runs Deliver on the UI thread after |delay_ms|, unless it is due
@@ -96,7 +106,13 @@ class OffscreenView : public PageFeature {
   int frame_rate_ = 30;
   // The newest encoded picture, waiting for the decoder.
   std::string encoded_;
+  bool encoded_screenshot_ = false;
   bool decode_scheduled_ = false;
+  // The view in device pixels, as the render handler last gave it.
+  int device_width_ = 0;
+  int device_height_ = 0;
+  bool screenshot_in_flight_ = false;
+  bool screenshot_again_ = false;
   // The newest decoded picture, and the areas changed since the last paint.
   std::shared_ptr<const PixelFrame> latest_;
   std::vector<CefRect> dirty_;
