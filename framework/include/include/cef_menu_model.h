@@ -5,6 +5,7 @@
 #define CEF_INCLUDE_CEF_MENU_MODEL_H_
 
 #include "include/cef_base.h"
+#include "include/internal/cef_types_views.h"
 
 typedef enum {
   MENUITEMTYPE_NONE,
@@ -30,12 +31,14 @@ class CefMenuModelDelegate : public virtual CefBaseRefCounted {
   // DIPs. Lets a menu bar open the neighbouring menu under the pointer.
   virtual void MouseOutsideMenu(CefRefPtr<CefMenuModel> menu_model,
                                 const CefPoint& screen_point) {}
-  // The key that opens a submenu (Right, or Left when |is_rtl|) was pressed
-  // on an item without one.
+  // The user asked, from the keyboard, for the menu beside this one:
+  // UnhandledOpenSubmenu when Left (Right when |is_rtl|) was pressed in
+  // the top-level menu, where there is nothing to close;
+  // UnhandledCloseSubmenu when Right (Left when |is_rtl|) was pressed on an
+  // item that opens nothing. A menu bar moves by -1 and +1 respectively in
+  // a left-to-right layout.
   virtual void UnhandledOpenSubmenu(CefRefPtr<CefMenuModel> menu_model,
                                     bool is_rtl) {}
-  // The key that closes a submenu (Left, or Right when |is_rtl|) was
-  // pressed in the top-level menu.
   virtual void UnhandledCloseSubmenu(CefRefPtr<CefMenuModel> menu_model,
                                      bool is_rtl) {}
   virtual void MenuWillShow(CefRefPtr<CefMenuModel> menu_model) {}

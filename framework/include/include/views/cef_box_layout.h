@@ -11,6 +11,7 @@
 #ifndef CEF_INCLUDE_VIEWS_CEF_BOX_LAYOUT_H_
 #define CEF_INCLUDE_VIEWS_CEF_BOX_LAYOUT_H_
 
+#include "include/internal/cef_types_views.h"
 #include "include/views/cef_layout.h"
 
 class CefView;

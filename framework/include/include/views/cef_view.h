@@ -12,6 +12,7 @@
 #define CEF_INCLUDE_VIEWS_CEF_VIEW_H_
 
 #include "include/cef_base.h"
+#include "include/internal/cef_types_views.h"
 #include "include/views/cef_view_delegate.h"
 
 class CefBrowserView;

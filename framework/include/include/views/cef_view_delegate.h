@@ -6,6 +6,8 @@
 #define CEF_INCLUDE_VIEWS_CEF_VIEW_DELEGATE_H_
 
 #include "include/cef_base.h"
+#include "include/internal/cef_types_browser.h"
+#include "include/internal/cef_types_views.h"
 
 class CefView;
 
