@@ -113,8 +113,6 @@ class BrowserViewCore : public ViewCore {
                           reinterpret_cast<LONG_PTR>(this));
       RegisterNativeWindow(host_);
     }
-    if (!browser_)
-      CreateBrowser();
   }
 
   void OnRemovedFromWindow() override {
@@ -124,6 +122,10 @@ class BrowserViewCore : public ViewCore {
 
   void SyncNative(const CefRect& bounds_in_window, bool drawn) override {
     ViewCore::SyncNative(bounds_in_window, drawn);
+    // The browser is made at its first real size: a page started in an
+    // empty window would lay itself out for no room at all.
+    if (!browser_ && host_ && drawn && !bounds_in_window.IsEmpty())
+      CreateBrowser();
     // A size the browser asked for (popups) is kept until a layout gives
     // another.
     if (bounds().width > 0 && bounds().height > 0)

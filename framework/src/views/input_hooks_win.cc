@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "views/menu_runner_win.h"
 #include "views/window_core_win.h"
 
 namespace views {
@@ -21,8 +22,9 @@ LRESULT CALLBACK OnMessage(int code, WPARAM w, LPARAM l) {
   MSG* msg = reinterpret_cast<MSG*>(l);
   // Only messages taken off the queue: a peek that leaves one there sees
   // it again later.
+  // Keys read by an open menu's own loop belong to the menu.
   if (code == HC_ACTION && w == PM_REMOVE && msg && msg->hwnd &&
-      IsKeyMessage(msg->message)) {
+      IsKeyMessage(msg->message) && !MenuRunner::IsRunning()) {
     HWND root = ::GetAncestor(msg->hwnd, GA_ROOT);
     if (WindowCore* window = WindowCore::ForHwnd(root)) {
       if (window->PreHandleKey(*msg))
