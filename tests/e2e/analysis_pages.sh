@@ -5,7 +5,9 @@
 # pages, the page exported as PDF through the File menu and the save dialog.
 # Ends with File, Exit, which must give exit code 0.
 #
-#   analysis_pages.sh <Kovrel.exe> <case> <screenshot folder>
+#   analysis_pages.sh <Kovrel.exe> <case> <screenshot folder> [switches...]
+#
+# The switches go to every start of Kovrel.exe (--use-views, for one).
 #
 # <case>:
 #   treesize       the folder on the command line, kovrel://treesize.html
@@ -24,6 +26,8 @@ export LC_ALL=C.UTF-8
 exe=$1
 case_name=$2
 shots=$3
+shift 3
+switches=("$@")
 source "$(dirname "$0")/e2e_lib.sh"
 
 work=$(mktemp -d)
@@ -104,7 +108,7 @@ export_pdf_and_check() {  # $1: expected URL, then words on the page
 
 case $case_name in
   treesize)
-    e2e_start "$folder" --url=kovrel://treesize.html
+    e2e_start "${switches[@]}" "$folder" --url=kovrel://treesize.html
     e2e_wait_for_title "Kovrel - Tree Size - $folder"
     # By size: big folder, banana.log, Äpfel.txt, small.
     check_tree_drawn treesize LRRL
@@ -112,7 +116,7 @@ case $case_name in
       "$folder (6MB)"
     ;;
   fileexplorer)
-    e2e_start "$folder" --url=kovrel://fileexplorer.html
+    e2e_start "${switches[@]}" "$folder" --url=kovrel://fileexplorer.html
     e2e_wait_for_title "Kovrel - File Explorer - $folder"
     # By name: banana.log, big folder, small, Äpfel.txt.
     check_tree_drawn fileexplorer RLLR
@@ -120,7 +124,7 @@ case $case_name in
       "File Explorer - $folder" "$folder (6MB)"
     ;;
   fileextension)
-    e2e_start "$folder" --url=kovrel://fileextension.html
+    e2e_start "${switches[@]}" "$folder" --url=kovrel://fileextension.html
     e2e_wait_for_title "Kovrel - File Extension Stats - $folder"
     # One treemap cell per extension, each in a colour of its own.
     e2e_wait_for_colour "${treemap_colours[0]}" 20000 "$page_area" \
@@ -133,7 +137,7 @@ case $case_name in
     done
     ;;
   start-picker)
-    e2e_start
+    e2e_start "${switches[@]}"
     e2e_wait_for_title "Kovrel (Version 1.0)"
     e2e_wait_for_colour "$button_blue" 3000 "$page_area" start
     # The three buttons stand in one centred row; the middle of all their
