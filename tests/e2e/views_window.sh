@@ -113,10 +113,6 @@ case $case_name in
     e2e_wait_for_title Lime
     top=$(wait_for_page_top views_start)
     window_geometry
-    # Back has nothing to go to yet.
-    toolbar_click 20 "$top"
-    sleep 2
-    [ "$(e2e_title "$e2e_window")" = Lime ] || e2e_fail "Back left the page"
 
     # The address field: right of the four buttons, wide.
     toolbar_click $((win_w / 2)) "$top"
@@ -134,6 +130,12 @@ case $case_name in
     toolbar_click 80 "$top"
     e2e_wait_for_title Teal 20
     e2e_shot views_after_forward
+    # At the end of the history Forward is disabled: a click does nothing.
+    sleep 2
+    toolbar_click 80 "$top"
+    sleep 3
+    [ "$(e2e_title "$e2e_window")" = Teal ] ||
+      e2e_fail "a disabled Forward left the page"
 
     xdotool key --clearmodifiers alt+x
     expect_exit "Alt+X"
@@ -188,6 +190,7 @@ case $case_name in
       fi
       e2e_wait_for_title Lime
       tops[$variant]=$(wait_for_page_top "views_${variant%%=*}")
+      [ -n "${tops[$variant]}" ] || e2e_fail "--$variant: the page never showed"
       window_geometry
       echo "$variant: page starts $((tops[$variant])) px below the window's top"
       if [ "$variant" = background-color=blue ]; then
@@ -196,10 +199,15 @@ case $case_name in
         [ "$blue" -ge $((win_w * 10)) ] ||
           e2e_fail "only $blue blue pixels around the toolbar"
       fi
-      kill "$e2e_pid" 2>/dev/null
+      # The window's system close (a window without controls has no menu).
+      xdotool windowfocus "$e2e_window" 2>/dev/null || true
+      xdotool key --clearmodifiers alt+F4
+      if ! e2e_wait_for_window_gone '^Lime$' 20; then
+        kill "$e2e_pid" 2>/dev/null
+        e2e_fail "--$variant: Alt+F4 left the window open"
+      fi
       wait "$e2e_pid" 2>/dev/null
       e2e_pid=
-      e2e_wait_for_window_gone '^Lime$' 20 || e2e_fail "window stays"
     done
     d=${tops[default]}
     [ "${tops[hide-top-menu]}" -lt "$d" ] ||
