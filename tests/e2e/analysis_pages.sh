@@ -28,6 +28,11 @@ case_name=$2
 shots=$3
 shift 3
 switches=("$@")
+# A Views window opens at 800 x 600, not maximized.
+in_views=false
+for switch in "${switches[@]}"; do
+  [ "$switch" = --use-views ] && in_views=true
+done
 source "$(dirname "$0")/e2e_lib.sh"
 
 work=$(mktemp -d)
@@ -56,6 +61,9 @@ treemap_colours=('#3182bd' '#6baed6' '#9ecae1')
 # bottom, which shows the page's order of siblings.
 check_tree_drawn() {  # $1: screenshot name, $2: label sides
   e2e_wait_for_colour "$link_blue" 400 "$page_area" "$1"
+  # The small window cuts off the labels on the right; the order of the
+  # siblings is the same page's and is checked in the native window.
+  $in_views && return 0
   # The nodes move out of the root for half a second after the first paint.
   local sides deadline=$((SECONDS + 15))
   while :; do
@@ -76,8 +84,13 @@ export_pdf_and_check() {  # $1: expected URL, then words on the page
   shift
   local pdf="$shots/${case_name}_export.pdf"
   rm -f "$pdf"
-  # "Export as PDF" is the first item of the File menu.
-  e2e_file_menu Return
+  # "Export as PDF" is the first item of the File menu; in the Views menu
+  # it has the mnemonic P.
+  if $in_views; then
+    e2e_file_menu p
+  else
+    e2e_file_menu Return
+  fi
   local dialog
   dialog=$(e2e_wait_for_window '^Save' 30) || e2e_fail "no save dialog"
   e2e_shot "${case_name}_save_dialog"
