@@ -1,6 +1,7 @@
 // Lists what assistive software finds in a top-level window through Active
-// Accessibility: one line per accessible object, "<role>\t<name>", depth
-// first. Run beside Kovrel.exe under the same Wine server.
+// Accessibility: one line per accessible object, "<role>\t<name>": the
+// window's, then those of its child windows. Run beside Kovrel.exe under the
+// same Wine server.
 //
 //   msaa_probe.exe <window title>
 //
@@ -12,7 +13,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -53,43 +53,33 @@ std::wstring NameOf(IAccessible* accessible, const VARIANT& child) {
   return result;
 }
 
-void Print(IAccessible* accessible, const VARIANT& child, int depth) {
+void Print(IAccessible* accessible, const VARIANT& child) {
   std::printf("%s\t%s\n", ToUtf8(RoleText(accessible, child)).c_str(),
               ToUtf8(NameOf(accessible, child)).c_str());
   std::fflush(stdout);
 }
 
-void Walk(IAccessible* accessible, int depth) {
-  if (depth > 12)
-    return;
-  long count = 0;
-  if (FAILED(accessible->get_accChildCount(&count)) || count <= 0)
-    return;
-  std::vector<VARIANT> children(count);
-  long obtained = 0;
-  if (FAILED(AccessibleChildren(accessible, 0, count, children.data(),
-                                &obtained))) {
-    return;
+// The client object of |window|, printed; false when it offers none.
+bool PrintClient(HWND window) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(
+          AccessibleObjectFromWindow(window, OBJID_CLIENT, kIAccessible,
+                                     reinterpret_cast<void**>(&accessible))) ||
+      !accessible) {
+    return false;
   }
-  for (long i = 0; i < obtained; ++i) {
-    VARIANT& child = children[i];
-    if (child.vt == VT_DISPATCH && child.pdispVal) {
-      IAccessible* child_accessible = nullptr;
-      if (SUCCEEDED(child.pdispVal->QueryInterface(
-              kIAccessible, reinterpret_cast<void**>(&child_accessible)))) {
-        VARIANT self;
-        VariantInit(&self);
-        self.vt = VT_I4;
-        self.lVal = CHILDID_SELF;
-        Print(child_accessible, self, depth);
-        Walk(child_accessible, depth + 1);
-        child_accessible->Release();
-      }
-    } else if (child.vt == VT_I4) {
-      Print(accessible, child, depth);
-    }
-    VariantClear(&child);
-  }
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  Print(accessible, self);
+  accessible->Release();
+  return true;
+}
+
+BOOL CALLBACK PrintChild(HWND window, LPARAM) {
+  PrintClient(window);
+  return TRUE;
 }
 
 }  // namespace
@@ -105,21 +95,13 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "no window with that title\n");
     return 1;
   }
-  IAccessible* accessible = nullptr;
-  if (FAILED(
-          AccessibleObjectFromWindow(window, OBJID_CLIENT, kIAccessible,
-                                     reinterpret_cast<void**>(&accessible))) ||
-      !accessible) {
+  // The window's own client object, then every control's, as a screen
+  // reader reaches them when they take the focus or the pointer.
+  if (!PrintClient(window)) {
     std::fprintf(stderr, "the window offers no accessible object\n");
     return 1;
   }
-  VARIANT self;
-  VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  Print(accessible, self, 0);
-  Walk(accessible, 1);
-  accessible->Release();
+  EnumChildWindows(window, PrintChild, 0);
   CoUninitialize();
   return 0;
 }

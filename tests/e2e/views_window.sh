@@ -227,7 +227,8 @@ case $case_name in
     echo "$tree"
     grep -qxF "$(printf 'push button\tBack')" <<<"$tree" ||
       e2e_fail "no push button named Back"
-    grep -qxF "$(printf 'editable text\tAddress')" <<<"$tree" ||
+    # ROLE_SYSTEM_TEXT: Windows calls it "editable text", Wine "text".
+    grep -qxE "$(printf '(editable )?text\tAddress')" <<<"$tree" ||
       e2e_fail "no editable text named Address"
     xdotool key --clearmodifiers alt+x
     expect_exit "Alt+X"
