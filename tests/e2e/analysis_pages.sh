@@ -152,6 +152,12 @@ case $case_name in
   start-picker)
     e2e_start "${switches[@]}"
     e2e_wait_for_title "Kovrel (Version 1.0)"
+    if $in_views; then
+      # The buttons are below the fold of the smaller window.
+      sleep 3
+      xdotool mousemove 800 500
+      for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool click 5; sleep 0.1; done
+    fi
     e2e_wait_for_colour "$button_blue" 3000 "$page_area" start
     # The three buttons stand in one centred row; the middle of all their
     # pixels lies on the middle one, "Tree Size".
