@@ -38,6 +38,11 @@ inline CefRefPtr<CefPanel> SizedView(int width,
       CefSize(width, height), CefSize(min_width, min_height)));
 }
 
+// Starts the framework (and so Chromium) on this thread with the standard
+// message loop, once; false when it cannot start.
+bool EnsureFramework();
+void StopFramework();
+
 // Runs the thread's messages for |ms| milliseconds.
 inline void Pump(DWORD ms) {
   const ULONGLONG end = ::GetTickCount64() + ms;

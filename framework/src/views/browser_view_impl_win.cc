@@ -154,8 +154,11 @@ class BrowserViewCore : public ViewCore {
           return HTTRANSPARENT;
         break;
       case WM_PARENTNOTIFY:
-        if (LOWORD(w) == WM_DESTROY && browser_ &&
-            reinterpret_cast<HWND>(l) == page_) {
+        if (LOWORD(w) == WM_CREATE && browser_ && !page_) {
+          AttachPage(reinterpret_cast<HWND>(l));
+          FitPage();
+        } else if (LOWORD(w) == WM_DESTROY && browser_ &&
+                   reinterpret_cast<HWND>(l) == page_) {
           OnPageWindowGone();
         }
         break;
@@ -217,10 +220,28 @@ class BrowserViewCore : public ViewCore {
     return ::CallWindowProcW(original, hwnd, msg, w, l);
   }
 
-  HWND PageWindow() const {
+  // The engine makes the page's window in the background, as a child of
+  // the host: it is taken when it appears (or when first needed).
+  HWND PageWindow() {
     if (page_ && ::IsWindow(page_))
       return page_;
-    return nullptr;
+    page_ = nullptr;
+    if (browser_ && host_) {
+      if (HWND child = ::GetWindow(host_, GW_CHILD))
+        AttachPage(child);
+    }
+    return page_;
+  }
+
+  void AttachPage(HWND page) {
+    page_ = page;
+    if (!::GetPropW(page_, kPageProcProperty)) {
+      ::SetPropW(page_, kPageOwnerProperty, this);
+      ::SetPropW(page_, kPageProcProperty,
+                 reinterpret_cast<HANDLE>(::SetWindowLongPtrW(
+                     page_, GWLP_WNDPROC,
+                     reinterpret_cast<LONG_PTR>(&BrowserViewCore::PageProc))));
+    }
   }
 
   void CreateBrowser() {
@@ -244,14 +265,6 @@ class BrowserViewCore : public ViewCore {
     }
     browser_ = browser;
     ViewsByBrowser()[browser->GetIdentifier()] = this;
-    page_ = browser->GetHost()->GetWindowHandle();
-    if (page_ && !::GetPropW(page_, kPageProcProperty)) {
-      ::SetPropW(page_, kPageOwnerProperty, this);
-      ::SetPropW(page_, kPageProcProperty,
-                 reinterpret_cast<HANDLE>(::SetWindowLongPtrW(
-                     page_, GWLP_WNDPROC,
-                     reinterpret_cast<LONG_PTR>(&BrowserViewCore::PageProc))));
-    }
     FitPage();
     if (browser_view_delegate_) {
       CefRefPtr<CefView> keep = owner();

@@ -1,8 +1,8 @@
 // The element of a Views tree: a rectangle inside its parent with sizes,
 // visibility, enabled state, an id, focus and a background colour. Views
 // are made by the Create* functions of their kinds and live while anyone
-// holds them or their parent holds them. UI thread only; on other threads
-// the calls do nothing and answer empty values.
+// holds them or their parent holds them. UI thread only: the thread that
+// makes the windows runs their messages.
 //
 // Coordinates are density-independent pixels (DIPs): bounds are relative to
 // the parent view, "window" coordinates to the top-level window's client
