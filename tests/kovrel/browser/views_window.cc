@@ -271,6 +271,7 @@ void ViewsWindow::OnWindowCreated(CefRefPtr<CefWindow> window) {
   } else {
     window_->SetToFillLayout();
     window_->AddChildView(browser_view_);
+    window_->Layout();
     if (!delegate_->HostsExtension())
       minimum_window_size_ = CefSize(100, 100);
   }

@@ -237,6 +237,8 @@ TEST_F(ViewsWindowTest, WithoutControlsTheBrowserFillsTheWindow) {
   EXPECT_TRUE(window_->fill_layout);
   ASSERT_EQ(1u, window_->children.size());
   EXPECT_EQ(browser_view_.get(), window_->children[0].get());
+  // Laid out before it is shown, so the page starts at its real size.
+  EXPECT_EQ(std::vector<std::string>{"Layout"}, window_->calls);
   EXPECT_EQ(CefSize(100, 100), views_window->minimum_window_size());
   EXPECT_EQ(CefSize(100, 100), views_window->GetMinimumSize(window_.get()));
   EXPECT_EQ(CefSize(), views_window->GetMinimumSize(browser_view_.get()));
@@ -397,6 +399,7 @@ TEST_F(ViewsWindowTest, AnInvalidExtensionButtonOpensNothing) {
 
 TEST_F(ViewsWindowTest, OwnerCallsFollowTheWindowAndStopWhenItIsGone) {
   CefRefPtr<ViewsWindow> views_window = Open();
+  window_->calls.clear();
   views_window->SetTitle("Kovrel - Tree Size");
   views_window->SetFullscreen(true);
   views_window->SetAlwaysOnTop(true);
