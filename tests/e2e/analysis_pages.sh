@@ -5,7 +5,9 @@
 # pages, the page exported as PDF through the File menu and the save dialog.
 # Ends with File, Exit, which must give exit code 0.
 #
-#   analysis_pages.sh <Kovrel.exe> <case> <screenshot folder>
+#   analysis_pages.sh <Kovrel.exe> <case> <screenshot folder> [switches...]
+#
+# The switches go to every start of Kovrel.exe (--use-views, for one).
 #
 # <case>:
 #   treesize       the folder on the command line, kovrel://treesize.html
@@ -24,6 +26,13 @@ export LC_ALL=C.UTF-8
 exe=$1
 case_name=$2
 shots=$3
+shift 3
+switches=("$@")
+# A Views window opens at 800 x 600, not maximized.
+in_views=false
+for switch in "${switches[@]}"; do
+  [ "$switch" = --use-views ] && in_views=true
+done
 source "$(dirname "$0")/e2e_lib.sh"
 
 work=$(mktemp -d)
@@ -52,6 +61,9 @@ treemap_colours=('#3182bd' '#6baed6' '#9ecae1')
 # bottom, which shows the page's order of siblings.
 check_tree_drawn() {  # $1: screenshot name, $2: label sides
   e2e_wait_for_colour "$link_blue" 400 "$page_area" "$1"
+  # The small window cuts off the labels on the right; the order of the
+  # siblings is the same page's and is checked in the native window.
+  $in_views && return 0
   # The nodes move out of the root for half a second after the first paint.
   local sides deadline=$((SECONDS + 15))
   while :; do
@@ -72,8 +84,13 @@ export_pdf_and_check() {  # $1: expected URL, then words on the page
   shift
   local pdf="$shots/${case_name}_export.pdf"
   rm -f "$pdf"
-  # "Export as PDF" is the first item of the File menu.
-  e2e_file_menu Return
+  # "Export as PDF" is the first item of the File menu; in the Views menu
+  # it has the mnemonic P.
+  if $in_views; then
+    e2e_file_menu p
+  else
+    e2e_file_menu Return
+  fi
   local dialog
   dialog=$(e2e_wait_for_window '^Save' 30) || e2e_fail "no save dialog"
   e2e_shot "${case_name}_save_dialog"
@@ -104,7 +121,7 @@ export_pdf_and_check() {  # $1: expected URL, then words on the page
 
 case $case_name in
   treesize)
-    e2e_start "$folder" --url=kovrel://treesize.html
+    e2e_start "${switches[@]}" "$folder" --url=kovrel://treesize.html
     e2e_wait_for_title "Kovrel - Tree Size - $folder"
     # By size: big folder, banana.log, Äpfel.txt, small.
     check_tree_drawn treesize LRRL
@@ -112,7 +129,7 @@ case $case_name in
       "$folder (6MB)"
     ;;
   fileexplorer)
-    e2e_start "$folder" --url=kovrel://fileexplorer.html
+    e2e_start "${switches[@]}" "$folder" --url=kovrel://fileexplorer.html
     e2e_wait_for_title "Kovrel - File Explorer - $folder"
     # By name: banana.log, big folder, small, Äpfel.txt.
     check_tree_drawn fileexplorer RLLR
@@ -120,7 +137,7 @@ case $case_name in
       "File Explorer - $folder" "$folder (6MB)"
     ;;
   fileextension)
-    e2e_start "$folder" --url=kovrel://fileextension.html
+    e2e_start "${switches[@]}" "$folder" --url=kovrel://fileextension.html
     e2e_wait_for_title "Kovrel - File Extension Stats - $folder"
     # One treemap cell per extension, each in a colour of its own.
     e2e_wait_for_colour "${treemap_colours[0]}" 20000 "$page_area" \
@@ -133,8 +150,14 @@ case $case_name in
     done
     ;;
   start-picker)
-    e2e_start
+    e2e_start "${switches[@]}"
     e2e_wait_for_title "Kovrel (Version 1.0)"
+    if $in_views; then
+      # The buttons are below the fold of the smaller window.
+      sleep 3
+      xdotool mousemove 800 500
+      for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool click 5; sleep 0.1; done
+    fi
     e2e_wait_for_colour "$button_blue" 3000 "$page_area" start
     # The three buttons stand in one centred row; the middle of all their
     # pixels lies on the middle one, "Tree Size".

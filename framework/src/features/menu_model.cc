@@ -1,6 +1,8 @@
-#include "include/cef_menu_model.h"
+#include "features/menu_model_internal.h"
 
 #include <vector>
+
+#include "include/cef_menu_model.h"
 
 namespace {
 
@@ -97,6 +99,113 @@ class MenuModelImpl : public CefMenuModel {
     return item ? item->sub_menu : nullptr;
   }
 
+  CefRefPtr<CefMenuModel> GetSubMenuAt(int index) override {
+    return ValidIndex(index) ? items_[index].sub_menu : nullptr;
+  }
+
+  bool SetAccelerator(int command_id,
+                      int key_code,
+                      bool shift_pressed,
+                      bool ctrl_pressed,
+                      bool alt_pressed) override {
+    return SetAcceleratorAt(GetIndexOf(command_id), key_code, shift_pressed,
+                            ctrl_pressed, alt_pressed);
+  }
+  bool SetAcceleratorAt(int index,
+                        int key_code,
+                        bool shift_pressed,
+                        bool ctrl_pressed,
+                        bool alt_pressed) override {
+    if (!ValidIndex(index))
+      return false;
+    Accelerator& accelerator = items_[index].accelerator;
+    accelerator.key_code = key_code;
+    accelerator.shift = shift_pressed;
+    accelerator.ctrl = ctrl_pressed;
+    accelerator.alt = alt_pressed;
+    return true;
+  }
+  bool RemoveAccelerator(int command_id) override {
+    Item* item = Find(command_id);
+    if (!item || item->accelerator.key_code == 0)
+      return false;
+    item->accelerator = Accelerator();
+    return true;
+  }
+  bool GetAccelerator(int command_id,
+                      int& key_code,
+                      bool& shift_pressed,
+                      bool& ctrl_pressed,
+                      bool& alt_pressed) override {
+    Item* item = Find(command_id);
+    if (!item || item->accelerator.key_code == 0)
+      return false;
+    key_code = item->accelerator.key_code;
+    shift_pressed = item->accelerator.shift;
+    ctrl_pressed = item->accelerator.ctrl;
+    alt_pressed = item->accelerator.alt;
+    return true;
+  }
+
+  bool SetColor(int command_id,
+                cef_menu_color_type_t color_type,
+                cef_color_t color) override {
+    return SetColorAt(command_id == -1 ? -1 : GetIndexOf(command_id),
+                      color_type, color);
+  }
+  bool SetColorAt(int index,
+                  cef_menu_color_type_t color_type,
+                  cef_color_t color) override {
+    if (color_type < 0 || color_type >= CEF_MENU_COLOR_COUNT)
+      return false;
+    if (index == -1) {
+      default_colors_[color_type] = color;
+      return true;
+    }
+    if (!ValidIndex(index))
+      return false;
+    items_[index].colors[color_type] = color;
+    return true;
+  }
+  bool GetColor(int command_id,
+                cef_menu_color_type_t color_type,
+                cef_color_t& color) override {
+    return GetColorAt(command_id == -1 ? -1 : GetIndexOf(command_id),
+                      color_type, color);
+  }
+  bool GetColorAt(int index,
+                  cef_menu_color_type_t color_type,
+                  cef_color_t& color) override {
+    if (color_type < 0 || color_type >= CEF_MENU_COLOR_COUNT)
+      return false;
+    if (index == -1) {
+      color = default_colors_[color_type];
+      return true;
+    }
+    if (!ValidIndex(index))
+      return false;
+    // An item without a colour of its own shows the menu's.
+    color = items_[index].colors[color_type] ? items_[index].colors[color_type]
+                                             : default_colors_[color_type];
+    return true;
+  }
+  bool SetFontList(int command_id, const CefString& font_list) override {
+    return SetFontListAt(command_id == -1 ? -1 : GetIndexOf(command_id),
+                         font_list);
+  }
+  bool SetFontListAt(int index, const CefString& font_list) override {
+    if (index == -1) {
+      default_font_list_ = font_list;
+      return true;
+    }
+    if (!ValidIndex(index))
+      return false;
+    items_[index].font_list = font_list;
+    return true;
+  }
+
+  CefRefPtr<CefMenuModelDelegate> delegate() const { return delegate_; }
+
   bool IsVisible(int command_id) override {
     Item* item = Find(command_id);
     return item && item->visible;
@@ -142,6 +251,13 @@ class MenuModelImpl : public CefMenuModel {
   }
 
  private:
+  struct Accelerator {
+    int key_code = 0;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+  };
+
   struct Item {
     Item(MenuItemType type, int command_id, const CefString& label)
         : type(type), command_id(command_id), label(label) {}
@@ -153,6 +269,9 @@ class MenuModelImpl : public CefMenuModel {
     bool enabled = true;
     bool checked = false;
     CefRefPtr<CefMenuModel> sub_menu;
+    Accelerator accelerator;
+    cef_color_t colors[CEF_MENU_COLOR_COUNT] = {};
+    CefString font_list;
   };
 
   bool ValidIndex(int index) const {
@@ -174,6 +293,8 @@ class MenuModelImpl : public CefMenuModel {
   CefRefPtr<CefMenuModelDelegate> delegate_;
   const bool is_sub_menu_;
   std::vector<Item> items_;
+  cef_color_t default_colors_[CEF_MENU_COLOR_COUNT] = {};
+  CefString default_font_list_;
 
   IMPLEMENT_REFCOUNTING(MenuModelImpl);
 };
@@ -185,3 +306,13 @@ CefRefPtr<CefMenuModel> CefMenuModel::CreateMenuModel(
     CefRefPtr<CefMenuModelDelegate> delegate) {
   return new MenuModelImpl(delegate, false);
 }
+
+namespace features {
+
+CefRefPtr<CefMenuModelDelegate> MenuModelDelegateOf(
+    CefRefPtr<CefMenuModel> model) {
+  MenuModelImpl* impl = dynamic_cast<MenuModelImpl*>(model.get());
+  return impl ? impl->delegate() : nullptr;
+}
+
+}  // namespace features

@@ -272,6 +272,10 @@ class ClientHandler : public CefClient,
                      cef_errorcode_t error_code,
                      const std::string& other_info);
 
+  // The owner, or null once detached. Main thread, or the UI thread while
+  // the owner is known to be alive (a popup's window asking for its own).
+  Delegate* delegate() const { return delegate_; }
+
   bool is_osr() const { return is_osr_; }
   const std::string& startup_url() const { return startup_url_; }
   int browser_count() const { return browser_count_; }

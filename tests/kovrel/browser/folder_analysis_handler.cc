@@ -8,6 +8,7 @@
 #include "include/cef_parser.h"
 #include "include/wrapper/cef_helpers.h"
 #include "tests/kovrel/browser/test_runner.h"
+#include "tests/kovrel/browser/window_test_runner_views.h"
 #include "tests/kovrel/browser/window_test_runner_win.h"
 
 namespace client {
@@ -62,9 +63,9 @@ void FolderDialogCallback::OnFileDialogDismissed(
 
 FolderAnalysisHandler::FolderAnalysisHandler(bool use_views)
     : FolderAnalysisHandler(
-          // Views windows are not built yet; their browsers live in native
-          // top-level windows all the same.
-          std::unique_ptr<WindowTestRunner>(new WindowTestRunnerWin()),
+          use_views
+              ? std::unique_ptr<WindowTestRunner>(new WindowTestRunnerViews())
+              : std::unique_ptr<WindowTestRunner>(new WindowTestRunnerWin()),
           &FolderAnalysisHandler::LaunchExplorer) {}
 
 FolderAnalysisHandler::FolderAnalysisHandler(

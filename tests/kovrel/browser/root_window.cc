@@ -3,16 +3,15 @@
 #include "include/base/cef_logging.h"
 #include "tests/kovrel/browser/main_context.h"
 #include "tests/kovrel/browser/root_window_manager.h"
+#include "tests/kovrel/browser/root_window_views.h"
 #include "tests/kovrel/browser/root_window_win.h"
 
 namespace client {
 
 // static
 CefRefPtr<RootWindow> RootWindow::Create(bool use_views) {
-  if (use_views) {
-    LOG(ERROR) << "Views windows are not available in this build; using a "
-                  "native window instead.";
-  }
+  if (use_views)
+    return new RootWindowViews();
   return new RootWindowWin();
 }
 
@@ -28,7 +27,8 @@ void RootWindow::OnExtensionsChanged(const ExtensionSet& extensions) {
   DCHECK(delegate_);
   DCHECK(!WithExtension());
   for (const auto& extension : extensions) {
-    delegate_->CreateExtensionWindow(extension, CefRect(), base::Closure(),
+    delegate_->CreateExtensionWindow(extension, CefRect(), nullptr,
+                                     base::Closure(),
                                      WithWindowlessRendering());
   }
 }

@@ -12,6 +12,7 @@
 #include "include/cef_base.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
+#include "include/views/cef_window.h"
 #include "tests/kovrel/browser/main_context.h"
 #include "tests/kovrel/browser/main_message_loop.h"
 
@@ -47,6 +48,8 @@ struct RootWindowConfig {
   CefRect bounds;
   // Screen bounds of the element that opened the window (extension windows).
   CefRect source_bounds;
+  // The Views window an extension window belongs to; Views windows only.
+  CefRefPtr<CefWindow> parent_window;
   // Run on the main thread once the window has closed.
   base::Closure close_callback;
   // First URL to load.
@@ -81,8 +84,10 @@ class RootWindow : public virtual CefBaseRefCounted {
     virtual void OnRootWindowActivated(RootWindow* root_window) = 0;
     virtual void OnBrowserCreated(RootWindow* root_window,
                                   CefRefPtr<CefBrowser> browser) = 0;
+    // |parent_window| is the Views window whose button opened it, or null.
     virtual void CreateExtensionWindow(CefRefPtr<CefExtension> extension,
                                        const CefRect& source_bounds,
+                                       CefRefPtr<CefWindow> parent_window,
                                        const base::Closure& close_callback,
                                        bool with_osr) = 0;
 
@@ -109,9 +114,8 @@ class RootWindow : public virtual CefBaseRefCounted {
     return ref_count_.HasAtLeastOneRef();
   }
 
-  // A native window normally; with |use_views| the window is meant to be
-  // built with the framework's Views toolkit, which the application does not
-  // have yet: that request is logged and a native window made instead.
+  // A window built with the framework's Views toolkit with |use_views|, a
+  // native window otherwise.
   static CefRefPtr<RootWindow> Create(bool use_views);
 
   // The live root window hosting the browser with |browser_id|, or null.

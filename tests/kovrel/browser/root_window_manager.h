@@ -46,6 +46,7 @@ class RootWindowManager : public RootWindow::Delegate {
   CefRefPtr<RootWindow> CreateRootWindowAsExtension(
       CefRefPtr<CefExtension> extension,
       const CefRect& source_bounds,
+      CefRefPtr<CefWindow> parent_window,
       const base::Closure& close_callback,
       bool with_controls,
       bool with_osr);
@@ -98,6 +99,7 @@ class RootWindowManager : public RootWindow::Delegate {
                         CefRefPtr<CefBrowser> browser) override;
   void CreateExtensionWindow(CefRefPtr<CefExtension> extension,
                              const CefRect& source_bounds,
+                             CefRefPtr<CefWindow> parent_window,
                              const base::Closure& close_callback,
                              bool with_osr) override;
 

@@ -31,6 +31,7 @@ bool OnMainThread() {
 CefRefPtr<RootWindow> RootWindowManager::CreateRootWindowAsExtension(
     CefRefPtr<CefExtension> extension,
     const CefRect& source_bounds,
+    CefRefPtr<CefWindow> parent_window,
     const base::Closure& close_callback,
     bool with_controls,
     bool with_osr) {
@@ -46,6 +47,7 @@ CefRefPtr<RootWindow> RootWindowManager::CreateRootWindowAsExtension(
   // Shown once the browser reports the size its page wants.
   config->initially_hidden = true;
   config->source_bounds = source_bounds;
+  config->parent_window = parent_window;
   config->close_callback = close_callback;
   config->url = extension_url;
   CefRefPtr<RootWindow> root_window = CreateRootWindow(std::move(config));
@@ -119,12 +121,13 @@ CefRefPtr<CefRequestContext> RootWindowManager::GetRequestContext(
 void RootWindowManager::CreateExtensionWindow(
     CefRefPtr<CefExtension> extension,
     const CefRect& source_bounds,
+    CefRefPtr<CefWindow> parent_window,
     const base::Closure& close_callback,
     bool with_osr) {
   DCHECK(OnMainThread());
   if (!HasRootWindowForExtension(extension)) {
-    CreateRootWindowAsExtension(extension, source_bounds, close_callback, false,
-                                with_osr);
+    CreateRootWindowAsExtension(extension, source_bounds, parent_window,
+                                close_callback, false, with_osr);
   }
 }
 

@@ -37,6 +37,9 @@ struct HostCalls {
   CefSize auto_resize_max;
   double zoom = 0;
   std::vector<bool> muted;
+  // The force flag of each CloseBrowser.
+  std::vector<bool> closes;
+  int close_attempts = 0;
 };
 
 // What the code under test must not reach: the fakes abort on them.
@@ -52,8 +55,11 @@ class FakeBrowserHost : public CefBrowserHost {
   CefRefPtr<CefClient> client;
 
   CefRefPtr<CefBrowser> GetBrowser() override { return nullptr; }
-  void CloseBrowser(bool) override {}
-  bool TryCloseBrowser() override { return true; }
+  void CloseBrowser(bool force) override { calls_->closes.push_back(force); }
+  bool TryCloseBrowser() override {
+    ++calls_->close_attempts;
+    return true;
+  }
   void SetFocus(bool) override {}
   CefWindowHandle GetWindowHandle() override { return window; }
   CefWindowHandle GetOpenerWindowHandle() override { return nullptr; }

@@ -371,7 +371,8 @@ TEST_F(RootWindowManagerBookkeepingTest,
   EXPECT_EQ(std::vector<size_t>{0}, window->extension_notifications);
   EXPECT_EQ(1u, created_.size());
   EXPECT_FALSE(manager_.CreateRootWindowAsExtension(
-      new FakeExtension("abc", ""), CefRect(), base::Closure(), false, false));
+      new FakeExtension("abc", ""), CefRect(), nullptr, base::Closure(), false,
+      false));
 }
 
 TEST_F(RootWindowManagerBookkeepingTest,

@@ -28,6 +28,7 @@ class RecordingDelegate : public RootWindow::Delegate {
                         CefRefPtr<CefBrowser> browser) override {}
   void CreateExtensionWindow(CefRefPtr<CefExtension> extension,
                              const CefRect& source_bounds,
+                             CefRefPtr<CefWindow> parent_window,
                              const base::Closure& close_callback,
                              bool with_osr) override {}
 

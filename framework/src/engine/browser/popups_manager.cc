@@ -8,6 +8,7 @@
 #include "cdp/input.h"
 #include "cdp/typed_connection.h"
 #include "engine/browser/browser_impl.h"
+#include "engine/browser/popup_view_hook.h"
 #include "engine/engine.h"
 #include "engine/network/url_mapping.h"
 #include "engine/ui_task.h"
@@ -279,17 +280,44 @@ void PopupsManager::Decide(int opener_id,
       CloseTarget(target_id);
       return;
     }
-    Engine* engine = Engine::Get();
-    if (!engine) {
+    std::string url = request.url;
+    PopupAdopt adopt = [opener, popup_client, settings, target_id, url](
+                           const CefWindowInfo& info) -> CefRefPtr<CefBrowser> {
+      Engine* engine = Engine::Get();
+      if (!engine)
+        return nullptr;
+      CefRefPtr<BrowserImpl> popup = new BrowserImpl(
+          engine->NextBrowserId(), popup_client, info, settings, true,
+          // The browser process opened the page in the opener's storage.
+          opener->GetRequestContext());
+      engine->AddBrowser(popup);
+      popup->Adopt(target_id, url);
+      return popup.get();
+    };
+    const PopupViewHook& hook = GetPopupViewHook();
+    if (hook && hook(opener.get(), popup_client, settings, adopt,
+                     [target_id] { CloseTarget(target_id); })) {
       return;
     }
-    CefRefPtr<BrowserImpl> popup = new BrowserImpl(
-        engine->NextBrowserId(), popup_client, window_info, settings, true,
-        // The browser process opened the page in the opener's storage.
-        opener->GetRequestContext());
-    engine->AddBrowser(popup);
-    popup->Adopt(target_id, request.url);
+    adopt(window_info);
   });
+}
+
+namespace {
+
+PopupViewHook& PopupViewHookSlot() {
+  static PopupViewHook hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetPopupViewHook(PopupViewHook hook) {
+  PopupViewHookSlot() = std::move(hook);
+}
+
+const PopupViewHook& GetPopupViewHook() {
+  return PopupViewHookSlot();
 }
 
 }  // namespace engine
