@@ -54,6 +54,7 @@ class PlainClient : public CefClient {
 class PageWindow : public CefWindowDelegate, public CefBrowserViewDelegate {
  public:
   std::vector<std::string> events;
+  std::vector<std::string> keys;
   CefRefPtr<CefBrowserView> view;
   CefRefPtr<CefWindow> window;
   CefRefPtr<PageWindow> popup;
@@ -70,6 +71,12 @@ class PageWindow : public CefWindowDelegate, public CefBrowserViewDelegate {
     events.push_back("OnWindowDestroyed");
     destroyed = true;
     window = nullptr;
+  }
+  bool OnKeyEvent(CefRefPtr<CefWindow> w, const CefKeyEvent& event) override {
+    if (event.type == KEYEVENT_RAWKEYDOWN &&
+        event.windows_key_code == VK_ESCAPE)
+      keys.push_back("Escape");
+    return false;
   }
   bool CanClose(CefRefPtr<CefWindow> w) override {
     CefRefPtr<CefBrowser> browser = view ? view->GetBrowser() : nullptr;
@@ -144,6 +151,17 @@ TEST(BrowserView, HostsAPageAndPutsItsPopupsInViewsOfTheirOwn) {
   EXPECT_EQ(page->view->GetBounds().height, r.bottom);
   EXPECT_GT(r.right, 640 - 40);
 
+  // A key the page does not take reaches the window after the page.
+  // (The page reports declined keys once its scripts run: the key is
+  // pressed again until it is heard.)
+  ASSERT_TRUE(PumpUntil([&] { return !browser->IsLoading(); }, 30000));
+  bool heard = false;
+  for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
+    viewstest::PostKey(page_hwnd, VK_ESCAPE);
+    heard = PumpUntil([&] { return !page->keys.empty(); }, 2000);
+  }
+  EXPECT_TRUE(heard);
+
   browser->GetMainFrame()->ExecuteJavaScript(
       "window.open('about:blank', 'p', 'width=300,height=200')", "", 0);
   ASSERT_TRUE(PumpUntil(
@@ -162,10 +180,21 @@ TEST(BrowserView, HostsAPageAndPutsItsPopupsInViewsOfTheirOwn) {
 
   // Closing waits for the page: the first ask is refused, the window goes
   // once the browser has closed.
-  page->popup->window->Close();
   page->window->Close();
+  PumpUntil([&] { return page->destroyed; }, 60000);
+  // A forced close of the popup's browser takes its window with it.
+  popup->GetHost()->CloseBrowser(true);
+  auto joined = [](const std::vector<std::string>& events) {
+    std::string text;
+    for (const std::string& e : events)
+      text += e + "; ";
+    return text;
+  };
   ASSERT_TRUE(PumpUntil(
-      [&] { return page->destroyed && page->popup->destroyed; }, 60000));
+      [&] { return page->destroyed && page->popup->destroyed; }, 60000))
+      << "opener: " << joined(page->events)
+      << " popup: " << joined(page->popup->events);
+  ASSERT_GE(page->events.size(), 6u);
   EXPECT_EQ("CanClose no", page->events[3]);
   EXPECT_EQ("OnWindowDestroyed", page->events.back());
   EXPECT_EQ("CanClose yes", page->events[page->events.size() - 2]);

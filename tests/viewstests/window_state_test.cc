@@ -17,6 +17,7 @@ class ShapeDelegate : public CefWindowDelegate {
   bool frameless = false;
   bool resizable = true;
   CefSize minimum;
+  CefSize preferred;  // empty: the layout's
   CefRect initial;
 
   bool IsFrameless(CefRefPtr<CefWindow> window) override { return frameless; }
@@ -25,6 +26,9 @@ class ShapeDelegate : public CefWindowDelegate {
     return initial;
   }
   CefSize GetMinimumSize(CefRefPtr<CefView> view) override { return minimum; }
+  CefSize GetPreferredSize(CefRefPtr<CefView> view) override {
+    return preferred;
+  }
   void OnWindowCreated(CefRefPtr<CefWindow> window) override { window->Show(); }
 
   IMPLEMENT_REFCOUNTING(ShapeDelegate);
@@ -65,6 +69,17 @@ TEST_F(ViewsWindowStateTest, InitialBoundsMinimumSizeAndFrame) {
                        ::GetWindowLongW(hwnd, GWL_EXSTYLE));
   EXPECT_EQ(frame.right - frame.left, info.ptMinTrackSize.x);
   EXPECT_EQ(frame.bottom - frame.top, info.ptMinTrackSize.y);
+}
+
+TEST_F(ViewsWindowStateTest, SizeToPreferredSizeSizesTheClientArea) {
+  delegate_->preferred = CefSize(320, 180);
+  delegate_->initial = CefRect(20, 20, 500, 500);
+  ASSERT_TRUE(Open());
+  window_->SizeToPreferredSize();
+  RECT client;
+  ::GetClientRect(window_->GetWindowHandle(), &client);
+  EXPECT_EQ(320, client.right);
+  EXPECT_EQ(180, client.bottom);
 }
 
 TEST_F(ViewsWindowStateTest, FramelessWindowsDragByTheirRegions) {

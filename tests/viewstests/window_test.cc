@@ -190,6 +190,26 @@ TEST_F(ViewsWindowTest, CloseAsksCanCloseAndDestroysOnce) {
   EXPECT_FALSE(window->IsValid());
 }
 
+TEST_F(ViewsWindowTest, ViewsKeptByTheApplicationOutliveTheirWindow) {
+  CefRefPtr<CefLabelButton> button;
+  CefRefPtr<CefWindow> window = Open([&](CefRefPtr<CefWindow> w) {
+    button = CefLabelButton::CreateLabelButton(recorder_, "Kept");
+    w->AddChildView(button);
+  });
+  ASSERT_TRUE(window);
+  window->Close();
+  window = nullptr;
+  Pump(100);
+  // The window is gone; the button is not in one and says so.
+  EXPECT_FALSE(button->GetWindow());
+  EXPECT_FALSE(button->GetParentView());
+  EXPECT_FALSE(button->IsDrawn());
+  EXPECT_FALSE(button->IsValid());
+  button->RequestFocus();
+  button->SetText("Still here");
+  EXPECT_EQ("Still here", button->GetText().ToString());
+}
+
 TEST_F(ViewsWindowTest, TabMovesFocusInTreeOrderOverFocusableViews) {
   CefRefPtr<CefTextfield> field;
   CefRefPtr<CefLabelButton> a, b, c;

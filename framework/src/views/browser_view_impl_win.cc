@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/browser/popup_view_hook.h"
+#include "engine/page/unhandled_key_hook.h"
 #include "include/base/cef_logging.h"
 #include "views/view_impl.h"
 #include "views/window_core_win.h"
@@ -402,6 +403,13 @@ bool PlacePopup(CefRefPtr<CefBrowser> opener,
   return true;
 }
 
+void OnPageKeyDeclined(CefRefPtr<CefBrowser> browser,
+                       const CefKeyEvent& event) {
+  BrowserViewCore* core = BrowserViewCore::ForBrowser(browser);
+  if (core && core->window())
+    core->window()->HandlePageKey(core, event);
+}
+
 }  // namespace
 
 }  // namespace views
@@ -417,6 +425,9 @@ CefRefPtr<CefBrowserView> CefBrowserView::CreateBrowserView(
   // Popups of browsers in views go to views of their own from now on.
   if (!engine::GetPopupViewHook())
     engine::SetPopupViewHook(&views::PlacePopup);
+  // Keys the page declined go on to the view's window.
+  if (!engine::GetUnhandledKeyHook())
+    engine::SetUnhandledKeyHook(&views::OnPageKeyDeclined);
   return new views::BrowserViewImpl(delegate, client, url, settings, extra_info,
                                     request_context);
 }

@@ -20,7 +20,16 @@ ViewCore::ViewCore(CefView* owner,
                    const char* type_name)
     : owner_(owner), delegate_(delegate), type_name_(type_name) {}
 
-ViewCore::~ViewCore() = default;
+ViewCore::~ViewCore() {
+  // Children the application still holds outlive this view: they must not
+  // point at it, nor at a window that may be going with it.
+  for (auto& child : children_) {
+    if (ViewCore* core = Of(child)) {
+      core->parent_ = nullptr;
+      core->SetWindow(nullptr);
+    }
+  }
+}
 
 // static
 ViewCore* ViewCore::Of(CefView* view) {

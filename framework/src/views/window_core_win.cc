@@ -518,6 +518,19 @@ bool WindowCore::PreHandleKey(const MSG& msg) {
   return false;
 }
 
+void WindowCore::HandlePageKey(ViewCore* page_view, const CefKeyEvent& event) {
+  if (closed_ || event.type != KEYEVENT_RAWKEYDOWN)
+    return;
+  CefRefPtr<CefWindow> keep = window();
+  // System keys and preferred accelerators were offered before the page.
+  if (!event.is_system_key && window_delegate_ &&
+      window_delegate_->OnKeyEvent(window(), event)) {
+    return;
+  }
+  if (!closed_ && !event.is_system_key && !page_view->PrefersAccelerators())
+    DispatchAccelerator(event);
+}
+
 void WindowCore::ScheduleUpdate() {
   if (!hwnd_ || update_posted_)
     return;

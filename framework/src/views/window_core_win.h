@@ -110,6 +110,9 @@ class WindowCore : public PanelCore {
   // A key message for a window inside this one, before it is handled.
   // True when it was consumed.
   bool PreHandleKey(const MSG& msg);
+  // A key the page of a browser view in this window declined: the window
+  // delegate and the accelerators hear of it after the page.
+  void HandlePageKey(ViewCore* page_view, const CefKeyEvent& event);
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);

@@ -42,6 +42,21 @@ class WindowImpl : public PanelMethods<CefWindow> {
     const CefRect b = core_->GetWindowBounds();
     return CefPoint(b.x, b.y);
   }
+  // The preferred size is the client area's; the frame comes on top.
+  void SizeToPreferredSize() override {
+    HWND hwnd = core_->hwnd();
+    if (!hwnd)
+      return;
+    const CefSize client = GetPreferredSize();
+    RECT frame = {0, 0, core_->ToPixels(client.width),
+                  core_->ToPixels(client.height)};
+    ::AdjustWindowRectEx(&frame, ::GetWindowLongW(hwnd, GWL_STYLE), FALSE,
+                         ::GetWindowLongW(hwnd, GWL_EXSTYLE));
+    const CefRect b = core_->GetWindowBounds();
+    core_->SetWindowBounds(CefRect(b.x, b.y,
+                                   core_->ToDip(frame.right - frame.left),
+                                   core_->ToDip(frame.bottom - frame.top)));
+  }
   void SetVisible(bool visible) override {
     if (visible)
       core_->Show();

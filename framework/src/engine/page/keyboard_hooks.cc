@@ -1,6 +1,7 @@
 #include "engine/page/keyboard_hooks.h"
 
 #include "engine/browser/sent_keys.h"
+#include "engine/page/unhandled_key_hook.h"
 #include "include/cef_focus_handler.h"
 #include "include/cef_keyboard_handler.h"
 
@@ -89,15 +90,30 @@ void OnKeysReport(HookHost& host,
   page.PostUi([&page, self, sent] {
     CefRefPtr<CefClient> client = page.handlers().client();
     auto handler = client ? client->GetKeyboardHandler() : nullptr;
-    if (!handler)
-      return;
     MSG message = sent.message;
-    handler->OnKeyEvent(self, sent.event,
-                        sent.has_message ? &message : nullptr);
+    if (handler && handler->OnKeyEvent(self, sent.event,
+                                       sent.has_message ? &message : nullptr)) {
+      return;
+    }
+    if (const UnhandledKeyHook& hook = GetUnhandledKeyHook())
+      hook(self, sent.event);
   });
 }
 
+UnhandledKeyHook& UnhandledKeyHookSlot() {
+  static UnhandledKeyHook hook;
+  return hook;
+}
+
 }  // namespace
+
+void SetUnhandledKeyHook(UnhandledKeyHook hook) {
+  UnhandledKeyHookSlot() = std::move(hook);
+}
+
+const UnhandledKeyHook& GetUnhandledKeyHook() {
+  return UnhandledKeyHookSlot();
+}
 
 const PageHook kKeyboardHook = {"__kovrelKeys", kKeyboardScript, &OnKeysReport};
 
