@@ -4,6 +4,9 @@
 //     and loading the same page (its first screencast frame);
 //  2. round trips of 1,000 window.cefQuery calls, median and 99th percentile;
 //  3. frames per second painted while a page animates.
+// The framework's figures are taken over each channel to the browser, its
+// pipe and the WebSocket of a remote debugging endpoint, one after the other
+// in the same run; KOVREL_BENCH_TRANSPORT=pipe or =websocket measures one.
 // Needs an X display (run through tests/enginetests/run_engine_tests.sh).
 
 #include <windows.h>
@@ -21,13 +24,14 @@
 
 #include "chromium/chromium_process.h"
 #include "devtools/devtools_connection.h"
-#include "devtools/websocket_client.h"
+#include "devtools/pipe_transport.h"
 #include "engine/browser/browser_impl.h"
 #include "engine/engine.h"
 #include "engine_session.h"
-#include "test_renderer_app.h"
+#include "host_shell.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_message_router.h"
+#include "test_renderer_app.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -52,12 +56,10 @@ double ReferenceStartMs() {
     fprintf(stderr, "reference browser: %s\n", error.c_str());
     return -1;
   }
-  auto socket = std::make_unique<devtools::WebSocketClient>();
-  if (!socket->Connect("127.0.0.1", process.devtools_port(),
-                       process.devtools_path(), "", &error)) {
-    return -1;
-  }
-  devtools::DevToolsConnection connection(std::move(socket));
+  std::string already_received;
+  SOCKET pipe = process.TakePipe(&already_received);
+  devtools::DevToolsConnection connection(
+      std::make_unique<devtools::PipeTransport>(pipe, already_received));
   connection.Start();
   std::string html = kSimplePage;
   std::string url = "data:text/html," + html;
@@ -129,21 +131,23 @@ class BenchClient : public enginetest::RecordingClient {
   CefRefPtr<CefMessageRouterBrowserSide> router_;
 };
 
-}  // namespace
+struct Figures {
+  double start_ms = -1;
+  double median_ms = -1;
+  double p99_ms = -1;
+  double fps = -1;
+};
 
-int main() {
-  // The framework runs this program again as the renderer process.
-  const int child_exit = CefExecuteProcess(CefMainArgs(GetModuleHandleW(nullptr)),
-                                           enginetest::CreateTestRendererApp(),
-                                           nullptr);
-  if (child_exit >= 0)
-    return child_exit;
-  // 1. Start-up, framework first, then the browser alone.
-  enginetest::SetTestPage("/simple.html", "text/html", kSimplePage);
+// Steps 1 to 3 on a framework started for them, and stopped after.
+bool MeasureFramework(bool over_websocket, int queries, Figures* figures) {
+  _putenv(over_websocket ? "KOVREL_DEVTOOLS_TRANSPORT=websocket"
+                         : "KOVREL_DEVTOOLS_TRANSPORT=");
+  // The framework speaks over the endpoint only when one is asked for.
+  const int port = over_websocket ? UnusedLoopbackPort() : 0;
   Clock::time_point start = Clock::now();
-  if (!enginetest::EnsureFrameworkRunning()) {
+  if (!enginetest::EnsureFrameworkRunning(port)) {
     fprintf(stderr, "the framework did not start\n");
-    return 1;
+    return false;
   }
   HWND parent = enginetest::CreateParentWindow(820, 640);
   CefRefPtr<BenchClient> client = new BenchClient();
@@ -155,38 +159,42 @@ int main() {
                                 "kovrel://bench/simple.html", settings, nullptr,
                                 nullptr);
   CefRefPtr<CefBrowser> browser;
-  double framework_ms = -1;
   while (Ms(Clock::now() - start) < 60000) {
     if (!browser)
       browser = client->browser();
     if (browser && PaintedFrames(browser) > 0) {
-      framework_ms = Ms(Clock::now() - start);
+      figures->start_ms = Ms(Clock::now() - start);
       break;
     }
     Sleep(2);
+  }
+  if (!browser) {
+    fprintf(stderr, "no browser was created\n");
+    enginetest::StopFramework();
+    return false;
   }
 
   // 2. Query round trips, timed inside the page, once the page has loaded
   // (a query sent while the document is still being set up measures that).
   client->WaitFor("OnLoadEnd", 30000);
-  const char* count_env = getenv("KOVREL_BENCH_QUERIES");
-  const int queries = count_env ? std::max(10, atoi(count_env)) : 1000;
   const std::string count = std::to_string(queries);
   browser->GetMainFrame()->ExecuteJavaScript(
       "(async () => { const times = []; try {"
-      "  for (let i = 0; i < " + count + "; i++) {"
-      "    const t0 = performance.now();"
-      "    await new Promise((ok, fail) => cefQuery({request: 'q' + i,"
-      "        onSuccess: ok, onFailure: (code, text) => fail(new Error("
-      "            code + ' ' + text))}));"
-      "    times.push(performance.now() - t0);"
-      "    if (i % 100 == 99) console.log('progress ' + (i + 1)); }"
-      "  } catch (e) { console.log('latency failed after ' + times.length +"
-      "      ' calls: ' + e); return; }"
-      "  times.sort((a, b) => a - b);"
-      "  console.log('latency ' +"
-      "      times[Math.floor(times.length / 2)].toFixed(2) + ' ' +"
-      "      times[Math.floor(times.length * 0.99)].toFixed(2)); })()",
+      "  for (let i = 0; i < " +
+          count +
+          "; i++) {"
+          "    const t0 = performance.now();"
+          "    await new Promise((ok, fail) => cefQuery({request: 'q' + i,"
+          "        onSuccess: ok, onFailure: (code, text) => fail(new Error("
+          "            code + ' ' + text))}));"
+          "    times.push(performance.now() - t0);"
+          "    if (i % 100 == 99) console.log('progress ' + (i + 1)); }"
+          "  } catch (e) { console.log('latency failed after ' + times.length +"
+          "      ' calls: ' + e); return; }"
+          "  times.sort((a, b) => a - b);"
+          "  console.log('latency ' +"
+          "      times[Math.floor(times.length / 2)].toFixed(2) + ' ' +"
+          "      times[Math.floor(times.length * 0.99)].toFixed(2)); })()",
       "", 0);
   std::string latency =
       client->WaitFor("OnConsoleMessage 2 latency", 60000 + queries * 200);
@@ -197,6 +205,9 @@ int main() {
     for (size_t i = lines.size() > 8 ? lines.size() - 8 : 0; i < lines.size();
          ++i)
       fprintf(stderr, "  %s\n", lines[i].c_str());
+  } else {
+    std::istringstream numbers(latency.substr(latency.find("latency ") + 8));
+    numbers >> figures->median_ms >> figures->p99_ms;
   }
 
   // 3. Frames painted while the page animates.
@@ -209,28 +220,71 @@ int main() {
   int before = PaintedFrames(browser);
   Clock::time_point fps_start = Clock::now();
   Sleep(3000);
-  double fps = (PaintedFrames(browser) - before) /
-               (Ms(Clock::now() - fps_start) / 1000.0);
+  figures->fps = (PaintedFrames(browser) - before) /
+                 (Ms(Clock::now() - fps_start) / 1000.0);
 
   enginetest::CloseTestBrowser(client.get());
   enginetest::OnUi<bool>([parent] { return DestroyWindow(parent) != 0; });
   enginetest::StopFramework();
+  _putenv("KOVREL_DEVTOOLS_TRANSPORT=");
+  return true;
+}
 
+double Ratio(double a, double b) {
+  return a > 0 && b > 0 ? a / b : 0.0;
+}
+
+}  // namespace
+
+int main() {
+  // The framework runs this program again as the renderer process.
+  const int child_exit =
+      CefExecuteProcess(CefMainArgs(GetModuleHandleW(nullptr)),
+                        enginetest::CreateTestRendererApp(), nullptr);
+  if (child_exit >= 0)
+    return child_exit;
+  enginetest::SetTestPage("/simple.html", "text/html", kSimplePage);
+  const char* count_env = getenv("KOVREL_BENCH_QUERIES");
+  const int queries = count_env ? std::max(10, atoi(count_env)) : 1000;
+  const char* only = getenv("KOVREL_BENCH_TRANSPORT");
+  const std::string choice = only ? only : "";
+
+  Figures pipe, websocket;
+  bool measured_pipe = false, measured_websocket = false;
+  if (choice.empty() || choice == "pipe")
+    measured_pipe = MeasureFramework(false, queries, &pipe);
+  if (choice.empty() || choice == "websocket")
+    measured_websocket = MeasureFramework(true, queries, &websocket);
+  if (!measured_pipe && !measured_websocket)
+    return 1;
+
+  // The browser alone, for the start-up figure.
   double reference_ms = ReferenceStartMs();
 
-  std::istringstream figures(
-      latency.empty() ? "" : latency.substr(latency.find("latency ") + 8));
-  double median = -1, p99 = -1;
-  figures >> median >> p99;
-  printf(
-      "start-up to first painted frame: framework %.0f ms, browser alone "
-      "%.0f ms, ratio %.2f (goal <= 1.5)\n",
-      framework_ms, reference_ms,
-      reference_ms > 0 ? framework_ms / reference_ms : 0.0);
-  printf(
-      "cefQuery round trip over %d calls: median %.2f ms, p99 %.2f ms "
-      "(goal: median <= 5 ms)\n",
-      queries, median, p99);
-  printf("frames painted per second while animating: %.1f\n", fps);
+  for (int i = 0; i < 2; ++i) {
+    const bool over_websocket = i == 1;
+    if (!(over_websocket ? measured_websocket : measured_pipe))
+      continue;
+    const Figures& f = over_websocket ? websocket : pipe;
+    const char* name = over_websocket ? "websocket" : "pipe";
+    printf(
+        "[%s] start-up to first painted frame: framework %.0f ms, browser "
+        "alone %.0f ms, ratio %.2f (goal <= 1.5)\n",
+        name, f.start_ms, reference_ms, Ratio(f.start_ms, reference_ms));
+    printf(
+        "[%s] cefQuery round trip over %d calls: median %.2f ms, p99 %.2f ms "
+        "(goal: median <= 5 ms)\n",
+        name, queries, f.median_ms, f.p99_ms);
+    printf("[%s] frames painted per second while animating: %.1f\n", name,
+           f.fps);
+  }
+  if (measured_pipe && measured_websocket) {
+    printf(
+        "pipe against websocket: start-up %.2f, query median %.2f, p99 %.2f, "
+        "frames per second %.2f (below 1 is faster, except frames)\n",
+        Ratio(pipe.start_ms, websocket.start_ms),
+        Ratio(pipe.median_ms, websocket.median_ms),
+        Ratio(pipe.p99_ms, websocket.p99_ms), Ratio(pipe.fps, websocket.fps));
+  }
   return 0;
 }

@@ -3,15 +3,18 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
 
+#include "devtools/pipe_transport.h"
 #include "devtools/recording_transport.h"
 #include "devtools/websocket_client.h"
 #include "engine/browser/browser_impl.h"
-#include "engine/network/downloads_manager.h"
-#include "engine/windows/frame_decoder_win.h"
 #include "engine/browser/popups_manager.h"
+#include "engine/network/downloads_manager.h"
 #include "engine/renderer_host/renderer_host.h"
+#include "engine/windows/frame_decoder_win.h"
 #include "include/base/cef_logging.h"
+#include "include/cef_command_line.h"
 
 namespace engine {
 
@@ -30,6 +33,32 @@ Engine::TransportFactory& TestFactorySlot() {
 Engine::TransportFactory TestTransportFactory() {
   std::lock_guard<std::mutex> lock(g_factory_mutex);
   return TestFactorySlot();
+}
+
+// The port of a remote debugging endpoint the user asked for: the switch
+// wins over the setting; 0 for none.
+uint16_t RequestedDebuggingPort(cef_core::Context* context) {
+  int port = context->settings().remote_debugging_port;
+  CefRefPtr<CefCommandLine> command_line = context->command_line();
+  if (command_line && command_line->HasSwitch("remote-debugging-port")) {
+    port = std::atoi(command_line->GetSwitchValue("remote-debugging-port")
+                         .ToString()
+                         .c_str());
+  }
+  if (port < 1024 || port > 65535) {
+    if (port != 0)
+      LOG(WARNING) << "Remote debugging port " << port
+                   << " is not between 1024 and 65535; no endpoint is opened";
+    return 0;
+  }
+  return static_cast<uint16_t>(port);
+}
+
+// Measurements compare the framework over the endpoint with the pipe; the
+// endpoint must have been asked for.
+bool SpeakOverEndpoint() {
+  const char* choice = std::getenv("KOVREL_DEVTOOLS_TRANSPORT");
+  return choice && std::string(choice) == "websocket";
 }
 
 std::string ToHostPath(const CefString& windows_path) {
@@ -80,6 +109,7 @@ std::unique_ptr<devtools::Transport> Engine::LaunchChromium(
     if (!settings.accept_language_list.empty())
       options.extra_args.push_back("--lang=" +
                                    settings.accept_language_list.ToString());
+    options.remote_debugging_port = RequestedDebuggingPort(context);
   }
   // The first page's renderer starts while Chromium does.
   RendererHost::PrepareSpare();
@@ -90,17 +120,22 @@ std::unique_ptr<devtools::Transport> Engine::LaunchChromium(
     return nullptr;
   }
 
-  auto socket = std::make_unique<devtools::WebSocketClient>();
-  std::string connect_error;
-  if (!socket->Connect("127.0.0.1", process_.devtools_port(),
-                       process_.devtools_path(), "", &connect_error)) {
-    process_.Stop();
-    RendererHost::DropSpare();
-    *error = "Chromium started but its debugging endpoint refused us: " +
-             connect_error;
-    return nullptr;
+  if (SpeakOverEndpoint() && process_.devtools_port()) {
+    auto socket = std::make_unique<devtools::WebSocketClient>();
+    std::string connect_error;
+    if (!socket->Connect("127.0.0.1", process_.devtools_port(),
+                         process_.devtools_path(), "", &connect_error)) {
+      process_.Stop();
+      RendererHost::DropSpare();
+      *error = "Chromium started but its debugging endpoint refused us: " +
+               connect_error;
+      return nullptr;
+    }
+    return socket;
   }
-  return socket;
+  std::string already_received;
+  SOCKET pipe = process_.TakePipe(&already_received);
+  return std::make_unique<devtools::PipeTransport>(pipe, already_received);
 }
 
 bool Engine::Start(std::string* error) {

@@ -55,7 +55,8 @@ class Engine {
 
  private:
   void OnDisconnected(const std::string& reason);
-  // Launches Chromium and opens its debugging endpoint.
+  // Launches Chromium and opens the channel to it: its pipe, or the
+  // endpoint the user asked for when measurements want that.
   std::unique_ptr<devtools::Transport> LaunchChromium(std::string* error);
 
   chromium::ChromiumProcess process_;
