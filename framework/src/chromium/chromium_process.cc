@@ -20,14 +20,9 @@ const char kDefaultChromium[] = "/usr/bin/chromium";
 const DWORD kStopTimeoutMs = 10000;
 // A stranger gets this long to prove itself before it is dropped.
 const DWORD kHelloTimeoutMs = 2000;
-// The first command on the pipe; its answer names the browser target, whose
-// id is the path of a debugging endpoint. Its id is below every id the
-// protocol connection uses, so its answer could never be taken for another.
-const char kProbe[] = "{\"id\":0,\"method\":\"Target.getTargetInfo\"}";
-// With the pipe the browser writes no DevToolsActivePort file; the endpoint's
-// path is known from the browser target.
-const char kBrowserEndpointPath[] = "/devtools/browser/";
-
+// The first command on the pipe. Its id is below every id the protocol
+// connection uses, so its answer could never be taken for another.
+const char kProbe[] = "{\"id\":0,\"method\":\"Browser.getVersion\"}";
 std::wstring Widen(const std::string& utf8) {
   if (utf8.empty())
     return std::wstring();
@@ -71,6 +66,56 @@ bool WaitReadable(SOCKET socket, DWORD deadline) {
     if (ready < 0)
       return false;
   }
+}
+
+// With the pipe the browser writes no DevToolsActivePort file; the endpoint
+// names its own path.
+const char kVersionRequest[] =
+    "GET /json/version HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+    "Connection: close\r\n\r\n";
+
+// The path of the browser's WebSocket on the endpoint at |port|, or empty
+// while it does not answer.
+std::string AskEndpointPath(uint16_t port, DWORD deadline) {
+  SOCKET peer = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  std::string response;
+  if (peer != INVALID_SOCKET &&
+      connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ==
+          0 &&
+      send(peer, kVersionRequest, sizeof(kVersionRequest) - 1, 0) ==
+          static_cast<int>(sizeof(kVersionRequest) - 1)) {
+    char chunk[4096];
+    while (response.size() < 64 * 1024 && WaitReadable(peer, deadline)) {
+      int n = recv(peer, chunk, sizeof(chunk), 0);
+      if (n <= 0)
+        break;
+      response.append(chunk, n);
+      // The endpoint keeps the connection open: a whole body is the end.
+      size_t body = response.find("\r\n\r\n");
+      if (body != std::string::npos &&
+          nlohmann::json::accept(response.substr(body + 4))) {
+        break;
+      }
+    }
+  }
+  if (peer != INVALID_SOCKET)
+    closesocket(peer);
+  size_t body = response.find("\r\n\r\n");
+  if (body == std::string::npos)
+    return std::string();
+  nlohmann::json version =
+      nlohmann::json::parse(response.substr(body + 4), nullptr, false);
+  std::string url = version.is_object()
+                        ? version.value("webSocketDebuggerUrl", std::string())
+                        : std::string();
+  const std::string prefix = "ws://127.0.0.1:" + std::to_string(port) + "/";
+  if (url.compare(0, prefix.size(), prefix) != 0)
+    return std::string();
+  return url.substr(prefix.size() - 1);
 }
 
 }  // namespace
@@ -143,7 +188,6 @@ bool ChromiumProcess::Start(const LaunchOptions& options, std::string* error) {
   pending_.clear();
   devtools_port_ = 0;
   devtools_path_.clear();
-  browser_target_id_.clear();
   profile_dir_.clear();
   const DWORD deadline = GetTickCount() + options.start_timeout_ms;
 
@@ -245,8 +289,11 @@ bool ChromiumProcess::Start(const LaunchOptions& options, std::string* error) {
       break;
     if (answered) {
       if (options.remote_debugging_port) {
+        // The endpoint is the user's; the framework needs its path only to
+        // measure over it, so a slow answer does not hold up the start.
         devtools_port_ = options.remote_debugging_port;
-        devtools_path_ = kBrowserEndpointPath + browser_target_id_;
+        devtools_path_ =
+            AskEndpointPath(devtools_port_, GetTickCount() + kHelloTimeoutMs);
       }
       closesocket(listener_);
       listener_ = INVALID_SOCKET;
@@ -384,9 +431,6 @@ bool ChromiumProcess::ReadProbeAnswer(std::string* error) {
   pipe_received_.erase(0, end + 1);
   if (answer.is_object() && answer.value("id", -1) == 0 &&
       answer.contains("result")) {
-    const nlohmann::json& info =
-        answer["result"].value("targetInfo", nlohmann::json::object());
-    browser_target_id_ = info.value("targetId", std::string());
     return true;
   }
   std::string why = answer.is_object() && answer.contains("error")

@@ -92,7 +92,6 @@ class ChromiumProcess {
   std::atomic<uint16_t> launcher_port_{0};
   uint16_t devtools_port_ = 0;
   std::string devtools_path_;
-  std::string browser_target_id_;
   std::string profile_dir_;
   bool exited_ = false;
 };
