@@ -2,10 +2,15 @@
 // listing calls a walk could use, on one thread and on two, against the
 // 8-bit find functions the walk started from, all in one run.
 //
-//   listing_bench <folder> [runs]
+//   listing_bench <folder> [runs] [--only=<n>]
 //
 // Every variant counts files, folders and bytes, so a call that lists
 // differently shows up as different counts rather than as a faster time.
+//
+// --only=<n> makes one walk alone (0: the 8-bit find functions, 1-4: the
+// native-call walks in the order they are printed), so that the Wine server
+// calls and CPU time of one way of opening folders can be counted from
+// outside (strace -c -p <wineserver>, /proc/<wineserver>/stat).
 
 #include <windows.h>
 
@@ -200,6 +205,166 @@ bool ListByHandleEx(const std::wstring& folder, const EntryCallback& each) {
   return true;
 }
 
+using NtOpenFileFunction = NTSTATUS(NTAPI*)(PHANDLE,
+                                            ACCESS_MASK,
+                                            POBJECT_ATTRIBUTES,
+                                            PIO_STATUS_BLOCK,
+                                            ULONG,
+                                            ULONG);
+
+NtOpenFileFunction OpenFileNt() {
+  static auto function = reinterpret_cast<NtOpenFileFunction>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtOpenFile"));
+  return function;
+}
+
+using NtCloseFunction = NTSTATUS(NTAPI*)(HANDLE);
+
+NtCloseFunction CloseNt() {
+  static auto function = reinterpret_cast<NtCloseFunction>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtClose"));
+  return function;
+}
+
+constexpr int kFileDirectoryInformation = 1;
+
+struct DirInformation {
+  ULONG next_entry_offset;
+  ULONG file_index;
+  LARGE_INTEGER creation_time;
+  LARGE_INTEGER last_access_time;
+  LARGE_INTEGER last_write_time;
+  LARGE_INTEGER change_time;
+  LARGE_INTEGER end_of_file;
+  LARGE_INTEGER allocation_size;
+  ULONG file_attributes;
+  ULONG file_name_length;
+  WCHAR file_name[1];
+};
+
+// Opens |name| (|length| UTF-16 units) for listing, relative to the open
+// folder |parent|, or as an NT path when |parent| is null.
+HANDLE OpenFolderNt(HANDLE parent, const wchar_t* name, size_t length) {
+  UNICODE_STRING string;
+  string.Buffer = const_cast<wchar_t*>(name);
+  string.Length = static_cast<USHORT>(length * sizeof(wchar_t));
+  string.MaximumLength = string.Length;
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &string, OBJ_CASE_INSENSITIVE, parent,
+                             nullptr);
+  HANDLE handle = nullptr;
+  IO_STATUS_BLOCK status;
+  NTSTATUS result = OpenFileNt()(
+      &handle, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &status,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT |
+          FILE_OPEN_FOR_BACKUP_INTENT);
+  return result == 0 ? handle : nullptr;
+}
+
+// Lists an open folder with |info_class| (full or plain directory
+// information) into |each|.
+void ListOpenFolder(HANDLE folder,
+                    int info_class,
+                    size_t buffer_bytes,
+                    const EntryCallback& each) {
+  thread_local std::vector<char> buffer;
+  buffer.resize(buffer_bytes);
+  IO_STATUS_BLOCK status;
+  bool first = true;
+  while (true) {
+    NTSTATUS result =
+        QueryDirectory()(folder, nullptr, nullptr, nullptr, &status,
+                         buffer.data(), static_cast<ULONG>(buffer.size()),
+                         info_class, FALSE, nullptr, first ? TRUE : FALSE);
+    first = false;
+    if (result != 0)
+      break;
+    const char* at = buffer.data();
+    while (true) {
+      if (info_class == kFileFullDirectoryInformation) {
+        auto* info = reinterpret_cast<const FullDirInformation*>(at);
+        each({info->file_name, info->file_name_length / sizeof(wchar_t),
+              info->file_attributes,
+              (info->file_attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                  ? info->ea_size
+                  : 0,
+              static_cast<uint64_t>(info->end_of_file.QuadPart)});
+        if (!info->next_entry_offset)
+          break;
+        at += info->next_entry_offset;
+      } else {
+        auto* info = reinterpret_cast<const DirInformation*>(at);
+        each({info->file_name, info->file_name_length / sizeof(wchar_t),
+              info->file_attributes, 0,
+              static_cast<uint64_t>(info->end_of_file.QuadPart)});
+        if (!info->next_entry_offset)
+          break;
+        at += info->next_entry_offset;
+      }
+    }
+  }
+}
+
+// A depth-first walk that opens each folder by its name alone, relative to
+// its parent's open handle, so the path is never resolved from the root.
+struct RelativeWalkOptions {
+  int info_class;
+  size_t buffer_bytes;
+};
+
+// Counts the entries of the open |folder|; returns the names of the
+// sub-folders to go into (links are counted, not followed).
+std::vector<std::wstring> CountOpenFolder(HANDLE folder,
+                                          const RelativeWalkOptions& options,
+                                          Counts* counts) {
+  std::vector<std::wstring> subfolders;
+  ListOpenFolder(folder, options.info_class, options.buffer_bytes,
+                 [&](const Entry& entry) {
+                   if (IsDot(entry.name, entry.name_length))
+                     return;
+                   if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+                     ++counts->folders;
+                     if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                       ++counts->links;
+                     else
+                       subfolders.emplace_back(entry.name, entry.name_length);
+                   } else {
+                     ++counts->files;
+                     counts->bytes += entry.size;
+                   }
+                 });
+  return subfolders;
+}
+
+void RelativeWalk(HANDLE folder,
+                  const RelativeWalkOptions& options,
+                  Counts* counts) {
+  std::vector<std::wstring> subfolders =
+      CountOpenFolder(folder, options, counts);
+  for (const std::wstring& name : subfolders) {
+    HANDLE child = OpenFolderNt(folder, name.data(), name.size());
+    if (!child)
+      continue;
+    RelativeWalk(child, options, counts);
+    CloseNt()(child);
+  }
+}
+
+// The same walk opening each folder by its whole NT path.
+void AbsoluteWalk(const std::wstring& nt_path,
+                  const RelativeWalkOptions& options,
+                  Counts* counts) {
+  HANDLE folder = OpenFolderNt(nullptr, nt_path.data(), nt_path.size());
+  if (!folder)
+    return;
+  std::vector<std::wstring> subfolders =
+      CountOpenFolder(folder, options, counts);
+  CloseNt()(folder);
+  for (const std::wstring& name : subfolders)
+    AbsoluteWalk(nt_path + L'\\' + name, options, counts);
+}
+
 // The reference the scanner started from: FindFirstFileA on a short path.
 void BareWalkA(const std::string& folder, Counts* counts) {
   WIN32_FIND_DATAA entry;
@@ -348,6 +513,55 @@ int main(int argc, char** argv) {
       {"GetFileInformationByHandleEx FileIdBothDirectoryInfo", ListByHandleEx},
   };
 
+  // Walks that open folders through the native calls, single-threaded, so
+  // the figure is what one folder open costs each way.
+  const std::wstring nt_root =
+      L"\\??\\" + root.substr(4, root.size() - (root.size() > 7 ? 5 : 4));
+  struct NativeWalk {
+    const char* name;
+    bool relative;
+    RelativeWalkOptions options;
+  } native_walks[] = {
+      {"NtOpenFile whole path, full info, 64 KiB",
+       false,
+       {kFileFullDirectoryInformation, 64 * 1024}},
+      {"NtOpenFile relative, full info, 64 KiB",
+       true,
+       {kFileFullDirectoryInformation, 64 * 1024}},
+      {"NtOpenFile relative, full info, 4 KiB",
+       true,
+       {kFileFullDirectoryInformation, 4 * 1024}},
+      {"NtOpenFile relative, plain info, 64 KiB",
+       true,
+       {kFileDirectoryInformation, 64 * 1024}},
+  };
+  auto run_native = [&](const NativeWalk& walk, Counts* counts) {
+    if (!walk.relative) {
+      AbsoluteWalk(nt_root, walk.options, counts);
+      return;
+    }
+    HANDLE top = OpenFolderNt(nullptr, nt_root.data(), nt_root.size());
+    if (!top)
+      return;
+    RelativeWalk(top, walk.options, counts);
+    CloseNt()(top);
+  };
+  // --only=<n>: one walk of the nth native variant (0: FindFirstFileA),
+  // for counting its Wine server calls from outside.
+  if (argc >= 4 && std::string(argv[3]).rfind("--only=", 0) == 0) {
+    int which = std::atoi(argv[3] + 7);
+    Counts counts;
+    double start = Now();
+    if (which == 0)
+      BareWalkA(folder, &counts);
+    else
+      run_native(native_walks[which - 1], &counts);
+    std::printf("%.3f s; %llu files, %llu folders\n", Now() - start,
+                static_cast<unsigned long long>(counts.files),
+                static_cast<unsigned long long>(counts.folders));
+    return 0;
+  }
+
   Counts reference;
   BareWalkA(folder, &reference);  // warms the cache
   std::vector<double> bare_times;
@@ -367,6 +581,29 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(reference.folders),
       static_cast<unsigned long long>(reference.links),
       static_cast<unsigned long long>(reference.bytes));
+
+  for (const NativeWalk& walk : native_walks) {
+    std::vector<double> times;
+    Counts counts;
+    for (int run = 0; run < runs; ++run) {
+      counts = Counts();
+      double start = Now();
+      run_native(walk, &counts);
+      times.push_back(Now() - start);
+    }
+    double seconds = Median(times);
+    std::printf("%-55s 1 thread : %.3f s = %.2fx FindFirstFileA", walk.name,
+                seconds, seconds / bare);
+    if (counts == reference) {
+      std::printf("\n");
+    } else {
+      std::printf("; %llu files, %llu folders (%llu links), %llu bytes\n",
+                  static_cast<unsigned long long>(counts.files),
+                  static_cast<unsigned long long>(counts.folders),
+                  static_cast<unsigned long long>(counts.links),
+                  static_cast<unsigned long long>(counts.bytes));
+    }
+  }
 
   // What one listing costs: an empty folder against a large one, so the
   // difference is the cost per entry and the rest the cost per folder.

@@ -5,6 +5,8 @@
 #   bench/page_drawn_bench.sh [runs] [folder...]   (after ./tools/setup.sh)
 #
 # Folders are Unix paths; by default a small fixture tree and /usr.
+# KOVREL_BENCH_EXE=<Kovrel.exe> measures another build of Kovrel (an earlier
+# one, say) against this build's scan_bench.
 #
 # "Drawn" is measured in two steps:
 #   title    the window shows "Kovrel - Tree Size - <folder>". The page sets
@@ -38,7 +40,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${KOVREL_BUILD_DIR:-$root/build}"
 runs="${1:-3}"
 shift || true
-exe="$build/tests/kovrel/Kovrel.exe"
+exe="${KOVREL_BENCH_EXE:-$build/tests/kovrel/Kovrel.exe}"
 scan="$build/bench/scan_bench.exe"
 [ -x "$exe" ] || { echo "build Kovrel first: ./tools/setup.sh" >&2; exit 1; }
 [ -f "$scan" ] || cmake --build "$build" --target scan_bench >/dev/null

@@ -2,7 +2,9 @@
 //  1. from CefInitialize to the first painted frame of a simple custom-scheme
 //     page in a windowed browser, against starting the same browser alone
 //     and loading the same page (its first screencast frame);
-//  2. round trips of 1,000 window.cefQuery calls, median and 99th percentile;
+//  2. round trips of 1,000 window.cefQuery calls, median and 99th percentile,
+//     split where cefQuery returns; then 1,000 synchronous native function
+//     calls (the page's call into the renderer alone);
 //  3. frames per second painted while a page animates.
 // The framework's figures are taken over each channel to the browser, its
 // pipe and the WebSocket of a remote debugging endpoint, one after the other
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -135,8 +138,22 @@ struct Figures {
   double start_ms = -1;
   double median_ms = -1;
   double p99_ms = -1;
+  double call_ms = -1;
+  double answer_ms = -1;
+  double native_median_ms = -1;
+  double native_p99_ms = -1;
   double fps = -1;
 };
+
+// What follows a figure's name: "split 1.00 2.00" -> {1.00, 2.00}.
+void PairOf(const std::string& line, const char* name, double* a, double* b) {
+  *a = *b = -1;
+  const size_t at = line.find(name);
+  if (at == std::string::npos)
+    return;
+  std::istringstream in(line.substr(at + strlen(name) + 1));
+  in >> *a >> *b;
+}
 
 // Steps 1 to 3 on a framework started for them, and stopped after.
 bool MeasureFramework(bool over_websocket, int queries, Figures* figures) {
@@ -178,26 +195,48 @@ bool MeasureFramework(bool over_websocket, int queries, Figures* figures) {
   // (a query sent while the document is still being set up measures that).
   client->WaitFor("OnLoadEnd", 30000);
   const std::string count = std::to_string(queries);
+  // Each round trip is also split where cefQuery returns: before, the page's
+  // call into the renderer (page -> browser -> renderer -> browser -> page);
+  // after, the answer (renderer -> browser handler -> renderer -> browser ->
+  // page callback).
   browser->GetMainFrame()->ExecuteJavaScript(
-      "(async () => { const times = []; try {"
+      "(async () => { const times = [], calls = [], answers = []; try {"
       "  for (let i = 0; i < " +
           count +
           "; i++) {"
-          "    const t0 = performance.now();"
-          "    await new Promise((ok, fail) => cefQuery({request: 'q' + i,"
+          "    const t0 = performance.now(); let t1 = t0;"
+          "    await new Promise((ok, fail) => { cefQuery({request: 'q' + i,"
           "        onSuccess: ok, onFailure: (code, text) => fail(new Error("
-          "            code + ' ' + text))}));"
-          "    times.push(performance.now() - t0);"
+          "            code + ' ' + text))}); t1 = performance.now(); });"
+          "    const t2 = performance.now();"
+          "    times.push(t2 - t0); calls.push(t1 - t0); answers.push(t2 - t1);"
           "    if (i % 100 == 99) console.log('progress ' + (i + 1)); }"
           "  } catch (e) { console.log('latency failed after ' + times.length +"
           "      ' calls: ' + e); return; }"
+          "  const median = (list) => list.sort((a, b) => a - b)["
+          "      Math.floor(list.length / 2)].toFixed(2);"
+          "  console.log('split ' + median(calls) + ' ' + median(answers));"
+          "  const natives = [];"
+          "  for (let i = 0; i < " +
+          count +
+          "; i++) {"
+          "    const t0 = performance.now();"
+          "    if (nativeAdd(i, 1) !== i + 1) { console.log('native failed'); }"
+          "    natives.push(performance.now() - t0); }"
+          "  natives.sort((a, b) => a - b);"
+          "  console.log('native ' + median(natives) + ' ' +"
+          "      natives[Math.floor(natives.length * 0.99)].toFixed(2));"
           "  times.sort((a, b) => a - b);"
           "  console.log('latency ' +"
           "      times[Math.floor(times.length / 2)].toFixed(2) + ' ' +"
           "      times[Math.floor(times.length * 0.99)].toFixed(2)); })()",
       "", 0);
   std::string latency =
-      client->WaitFor("OnConsoleMessage 2 latency", 60000 + queries * 200);
+      client->WaitFor("OnConsoleMessage 2 latency", 60000 + queries * 300);
+  PairOf(client->WaitFor("OnConsoleMessage 2 split", 0), "split",
+         &figures->call_ms, &figures->answer_ms);
+  PairOf(client->WaitFor("OnConsoleMessage 2 native", 0), "native",
+         &figures->native_median_ms, &figures->native_p99_ms);
   if (latency.find("failed") != std::string::npos || latency.empty()) {
     fprintf(stderr, "queries: %s\n",
             latency.empty() ? "no answer in 10 minutes" : latency.c_str());
@@ -275,6 +314,14 @@ int main() {
         "[%s] cefQuery round trip over %d calls: median %.2f ms, p99 %.2f ms "
         "(goal: median <= 5 ms)\n",
         name, queries, f.median_ms, f.p99_ms);
+    printf(
+        "[%s]   split: the call until cefQuery returns median %.2f ms, the "
+        "answer back to the page's callback median %.2f ms\n",
+        name, f.call_ms, f.answer_ms);
+    printf(
+        "[%s] synchronous native function round trip over %d calls: median "
+        "%.2f ms, p99 %.2f ms\n",
+        name, queries, f.native_median_ms, f.native_p99_ms);
     printf("[%s] frames painted per second while animating: %.1f\n", name,
            f.fps);
   }

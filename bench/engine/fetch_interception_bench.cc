@@ -68,9 +68,10 @@ bool SendAndWait(CefRefPtr<CefBrowser> browser,
   if (!impl)
     return false;
   auto done = std::make_shared<std::promise<bool>>();
-  impl->Send(method, params, [done](const devtools::CommandResult& result) {
-    done->set_value(result.ok);
-  });
+  impl->session().SendRaw(method, params,
+                          [done](const devtools::CommandResult& result) {
+                            done->set_value(result.ok);
+                          });
   std::future<bool> answer = done->get_future();
   return answer.wait_for(std::chrono::seconds(10)) ==
              std::future_status::ready &&

@@ -35,11 +35,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# 30 x 30 x 20 folders: far more than a walk gets through in the seconds
-# the test waits for it.
+# 30 x 30 x 80 folders: far more than a walk gets through in the seconds
+# the test waits for it, even though a folder given on the command line is
+# walked from the moment Kovrel starts, before its page shows.
 tree="$work/big tree"
 for i in $(seq 1 30); do
-  mkdir -p "$tree/top $i/"mid{1..30}/leaf{1..20}
+  mkdir -p "$tree/top $i/"mid{1..30}/leaf{1..80}
 done
 folders=$(find "$tree" -type d | wc -l)
 small=$(e2e_make_fixture "$work" "Small tree")

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <string>
 
-#include "engine/page/draggable_regions.h"
 #include "engine_session.h"
 #include "gtest/gtest.h"
 #include "include/cef_drag_handler.h"
@@ -85,33 +84,6 @@ TEST(DraggableRegionsTest, TheAppRegionsOfThePageAreReportedAndFollowed) {
   ASSERT_EQ(3u, reports.size());
   EXPECT_EQ("OnDraggableRegionsChanged main ", reports[2]);
   CloseTestBrowser(client);
-}
-
-TEST(DraggableRegionsTest, AMalformedReportIsRefused) {
-  const struct {
-    const char* report;
-    bool accepted;
-    size_t count;
-  } kCases[] = {
-      {"[]", true, 0},
-      {"[[1,2,3,4,1],[5,6,7,8,0]]", true, 2},
-      {"", false, 0},
-      {"{}", false, 0},
-      {"[[1,2,3,4]]", false, 0},
-      {"[[1,2,3,4,1,9]]", false, 0},
-      {"[[1,2,0,4,1]]", false, 0},
-      {"[[1,2,-3,4,1]]", false, 0},
-      {"[[1,\"2\",3,4,1]]", false, 0},
-      {"[[1.5,2,3,4,1]]", false, 0},
-      {"[1,2,3,4,1]", false, 0},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.report);
-    std::vector<CefDraggableRegion> regions;
-    EXPECT_EQ(c.accepted, engine::ParseDraggableRegions(c.report, &regions));
-    if (c.accepted)
-      EXPECT_EQ(c.count, regions.size());
-  }
 }
 
 }  // namespace

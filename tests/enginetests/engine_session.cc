@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "include/cef_task.h"
+#include "string_resource_handler.h"
 
 namespace enginetest {
 
@@ -27,7 +28,8 @@ std::mutex g_pages_mutex;
 std::map<std::string, std::pair<std::string, std::string>> g_pages;
 std::vector<ServedRequest> g_served;
 
-class PageHandler : public CefResourceHandler {
+// Serves the page set for the request's path.
+class PageHandler : public StringResourceHandler {
  public:
   bool Open(CefRefPtr<CefRequest> request,
             bool& handle_request,
@@ -46,38 +48,9 @@ class PageHandler : public CefResourceHandler {
     auto it = g_pages.find(path);
     if (it == g_pages.end())
       return false;
-    mime_ = it->second.first;
-    body_ = it->second.second;
+    SetContent(it->second.first, it->second.second);
     return true;
   }
-  void GetResponseHeaders(CefRefPtr<CefResponse> response,
-                          int64& response_length,
-                          CefString& redirectUrl) override {
-    response->SetStatus(200);
-    response->SetMimeType(mime_);
-    response_length = static_cast<int64>(body_.size());
-  }
-  bool Read(void* data_out,
-            int bytes_to_read,
-            int& bytes_read,
-            CefRefPtr<CefResourceReadCallback> callback) override {
-    bytes_read = 0;
-    if (offset_ >= body_.size())
-      return false;
-    size_t n =
-        std::min(static_cast<size_t>(bytes_to_read), body_.size() - offset_);
-    memcpy(data_out, body_.data() + offset_, n);
-    offset_ += n;
-    bytes_read = static_cast<int>(n);
-    return true;
-  }
-  void Cancel() override {}
-
- private:
-  std::string mime_;
-  std::string body_;
-  size_t offset_ = 0;
-  IMPLEMENT_REFCOUNTING(PageHandler);
 };
 
 class PageFactory : public CefSchemeHandlerFactory {
@@ -92,10 +65,6 @@ class PageFactory : public CefSchemeHandlerFactory {
  private:
   IMPLEMENT_REFCOUNTING(PageFactory);
 };
-
-std::string FrameLabel(CefRefPtr<CefFrame> frame) {
-  return frame && frame->IsMain() ? "main" : "sub";
-}
 
 }  // namespace
 
@@ -142,117 +111,9 @@ void ClearServedRequests() {
   g_served.clear();
 }
 
-void RecordingClient::Record(const std::string& line) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!CefCurrentlyOn(TID_UI))
-    all_on_ui_thread_ = false;
-  lines_.push_back(line);
-  changed_.notify_all();
-}
-
-std::string RecordingClient::WaitFor(const std::string& prefix,
-                                     int timeout_ms) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  std::string found;
-  changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-    for (const std::string& line : lines_) {
-      if (line.compare(0, prefix.size(), prefix) == 0) {
-        found = line;
-        return true;
-      }
-    }
-    return false;
-  });
-  return found;
-}
-
-std::vector<std::string> RecordingClient::Lines() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return lines_;
-}
-
-bool RecordingClient::Has(const std::string& prefix) {
-  for (const std::string& line : Lines()) {
-    if (line.compare(0, prefix.size(), prefix) == 0)
-      return true;
-  }
-  return false;
-}
-
-CefRefPtr<CefBrowser> RecordingClient::browser() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return browser_;
-}
-
-void RecordingClient::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    browser_ = browser;
-  }
-  Record("OnAfterCreated");
-}
-
 bool RecordingClient::DoClose(CefRefPtr<CefBrowser> browser) {
   Record("DoClose");
   return false;
-}
-
-void RecordingClient::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
-  Record("OnBeforeClose");
-  std::lock_guard<std::mutex> lock(mutex_);
-  browser_ = nullptr;
-}
-
-void RecordingClient::OnLoadingStateChange(CefRefPtr<CefBrowser> browser,
-                                           bool isLoading,
-                                           bool canGoBack,
-                                           bool canGoForward) {
-  Record(std::string("OnLoadingStateChange ") +
-         (isLoading ? "loading" : "done"));
-}
-
-void RecordingClient::OnLoadStart(CefRefPtr<CefBrowser> browser,
-                                  CefRefPtr<CefFrame> frame,
-                                  TransitionType transition_type) {
-  Record("OnLoadStart " + FrameLabel(frame) + " " + frame->GetURL().ToString());
-}
-
-void RecordingClient::OnLoadEnd(CefRefPtr<CefBrowser> browser,
-                                CefRefPtr<CefFrame> frame,
-                                int httpStatusCode) {
-  Record("OnLoadEnd " + FrameLabel(frame) + " " +
-         std::to_string(httpStatusCode) + " " + frame->GetURL().ToString());
-}
-
-void RecordingClient::OnLoadError(CefRefPtr<CefBrowser> browser,
-                                  CefRefPtr<CefFrame> frame,
-                                  ErrorCode errorCode,
-                                  const CefString& errorText,
-                                  const CefString& failedUrl) {
-  Record("OnLoadError " + std::to_string(errorCode) + " " +
-         failedUrl.ToString());
-}
-
-void RecordingClient::OnAddressChange(CefRefPtr<CefBrowser> browser,
-                                      CefRefPtr<CefFrame> frame,
-                                      const CefString& url) {
-  Record("OnAddressChange " + FrameLabel(frame) + " " + url.ToString());
-}
-
-void RecordingClient::OnTitleChange(CefRefPtr<CefBrowser> browser,
-                                    const CefString& title) {
-  Record("OnTitleChange " + title.ToString());
-}
-
-bool RecordingClient::OnConsoleMessage(CefRefPtr<CefBrowser> browser,
-                                       cef_log_severity_t level,
-                                       const CefString& message,
-                                       const CefString& source,
-                                       int line) {
-  Record("OnConsoleMessage " + std::to_string(level) + " " +
-         message.ToString() + " @" + source.ToString() + ":" +
-         std::to_string(line));
-  return true;
 }
 
 bool RecordingClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser,

@@ -23,6 +23,8 @@
 #include "include/cef_resource_handler.h"
 #include "include/cef_scheme.h"
 
+#include "callback_recorder.h"
+
 namespace enginetest {
 
 // Starts the framework (multi-threaded loop, so the test's thread is free to
@@ -47,13 +49,10 @@ std::vector<ServedRequest> ServedRequests();
 void ClearServedRequests();
 
 // Records callbacks as lines such as "OnLoadEnd main 200 kovrel://x/". Also a
-// life span, load, display, request, JS dialog and keyboard handler.
-class RecordingClient : public CefClient,
-                        public CefDisplayHandler,
+// request, JS dialog and keyboard handler.
+class RecordingClient : public CallbackRecorder,
                         public CefJSDialogHandler,
                         public CefKeyboardHandler,
-                        public CefLifeSpanHandler,
-                        public CefLoadHandler,
                         public CefRequestHandler {
  public:
   // Both the life span and the request handler name these; one meaning.
@@ -61,41 +60,11 @@ class RecordingClient : public CefClient,
 
   RecordingClient() = default;
 
-  CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
   CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override { return this; }
   CefRefPtr<CefKeyboardHandler> GetKeyboardHandler() override { return this; }
-  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
-  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
 
-  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
   bool DoClose(CefRefPtr<CefBrowser> browser) override;
-  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
-  void OnLoadingStateChange(CefRefPtr<CefBrowser> browser,
-                            bool isLoading,
-                            bool canGoBack,
-                            bool canGoForward) override;
-  void OnLoadStart(CefRefPtr<CefBrowser> browser,
-                   CefRefPtr<CefFrame> frame,
-                   TransitionType transition_type) override;
-  void OnLoadEnd(CefRefPtr<CefBrowser> browser,
-                 CefRefPtr<CefFrame> frame,
-                 int httpStatusCode) override;
-  void OnLoadError(CefRefPtr<CefBrowser> browser,
-                   CefRefPtr<CefFrame> frame,
-                   ErrorCode errorCode,
-                   const CefString& errorText,
-                   const CefString& failedUrl) override;
-  void OnAddressChange(CefRefPtr<CefBrowser> browser,
-                       CefRefPtr<CefFrame> frame,
-                       const CefString& url) override;
-  void OnTitleChange(CefRefPtr<CefBrowser> browser,
-                     const CefString& title) override;
-  bool OnConsoleMessage(CefRefPtr<CefBrowser> browser,
-                        cef_log_severity_t level,
-                        const CefString& message,
-                        const CefString& source,
-                        int line) override;
   bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
                       CefRefPtr<CefFrame> frame,
                       CefRefPtr<CefRequest> request,
@@ -112,12 +81,6 @@ class RecordingClient : public CefClient,
                      CefEventHandle os_event,
                      bool* is_keyboard_shortcut) override;
 
-  // Waits until a recorded line starts with |prefix|; returns it or "".
-  std::string WaitFor(const std::string& prefix, int timeout_ms = 20000);
-  std::vector<std::string> Lines();
-  bool Has(const std::string& prefix);
-  CefRefPtr<CefBrowser> browser();
-
   // Answers for the page's "leave?" dialog, and URLs whose navigation
   // OnBeforeBrowse cancels.
   void set_allow_unload(bool allow) { allow_unload_ = allow; }
@@ -125,22 +88,11 @@ class RecordingClient : public CefClient,
     std::lock_guard<std::mutex> lock(mutex_);
     cancel_url_ = url;
   }
-  // True when every callback so far ran on the framework's UI thread.
-  bool all_on_ui_thread() const { return all_on_ui_thread_; }
-
- protected:
-  // Adds a line and wakes those who wait for one.
-  void Record(const std::string& line);
 
  private:
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> lines_;
-  CefRefPtr<CefBrowser> browser_;
   std::string cancel_url_;
   bool allow_unload_ = true;
-  bool all_on_ui_thread_ = true;
-  IMPLEMENT_REFCOUNTING(RecordingClient);
 };
 
 // Creates an off-screen-less, windowless browser for |url| and waits for

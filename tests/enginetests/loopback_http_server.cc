@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace enginetest {
 
@@ -135,6 +136,19 @@ void LoopbackHttpServer::Answer(SOCKET client) {
           value == std::string::npos ? std::string() : line.substr(value);
     }
     pos = end + 2;
+  }
+  auto length = request.headers.find("content-length");
+  if (length != request.headers.end()) {
+    const size_t wanted = std::min<size_t>(
+        std::strtoul(length->second.c_str(), nullptr, 10), 1 << 20);
+    request.body = head.substr(head.find("\r\n\r\n") + 4);
+    while (request.body.size() < wanted) {
+      int n = recv(client, buffer, sizeof buffer, 0);
+      if (n <= 0)
+        break;
+      request.body.append(buffer, n);
+    }
+    request.body.resize(std::min(request.body.size(), wanted));
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);

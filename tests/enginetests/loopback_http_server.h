@@ -20,6 +20,7 @@ struct HttpRequest {
   std::string method;
   std::string path;
   std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;  // as long as its Content-Length says
 };
 
 struct HttpResponse {

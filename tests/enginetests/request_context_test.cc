@@ -16,6 +16,7 @@
 #include "include/cef_request_context_handler.h"
 #include "include/cef_task.h"
 #include "loopback_http_server.h"
+#include "string_resource_handler.h"
 
 namespace enginetest {
 namespace {
@@ -300,42 +301,6 @@ TEST_F(RequestContextTest, HandlerHearsOnceOnTheUiThreadWhenTheContextIsReady) {
 class ContextAnswerHandler : public CefRequestContextHandler,
                              public CefResourceRequestHandler {
  public:
-  class Page : public CefResourceHandler {
-   public:
-    bool Open(CefRefPtr<CefRequest> request,
-              bool& handle_request,
-              CefRefPtr<CefCallback> callback) override {
-      handle_request = true;
-      return true;
-    }
-    void GetResponseHeaders(CefRefPtr<CefResponse> response,
-                            int64& response_length,
-                            CefString& redirectUrl) override {
-      response->SetStatus(200);
-      response->SetMimeType("text/html");
-      response_length = static_cast<int64>(body_.size());
-    }
-    bool Read(void* data_out,
-              int bytes_to_read,
-              int& bytes_read,
-              CefRefPtr<CefResourceReadCallback> callback) override {
-      bytes_read = 0;
-      if (offset_ >= body_.size())
-        return false;
-      size_t n =
-          std::min(static_cast<size_t>(bytes_to_read), body_.size() - offset_);
-      memcpy(data_out, body_.data() + offset_, n);
-      offset_ += n;
-      bytes_read = static_cast<int>(n);
-      return true;
-    }
-    void Cancel() override {}
-
-   private:
-    const std::string body_ = "<html><body>context answer</body></html>";
-    size_t offset_ = 0;
-    IMPLEMENT_REFCOUNTING(Page);
-  };
 
   CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(
       CefRefPtr<CefBrowser> browser,
@@ -365,7 +330,8 @@ class ContextAnswerHandler : public CefRequestContextHandler,
     std::string url = request->GetURL().ToString();
     if (url.find("/answered-by-context") == std::string::npos)
       return nullptr;
-    return new Page();
+    return new StringResourceHandler("text/html",
+                                     "<html><body>context answer</body></html>");
   }
 
   std::vector<std::string> asked() {

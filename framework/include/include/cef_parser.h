@@ -1,6 +1,6 @@
 // Helpers for URLs and encodings that the application needs without asking
 // the engine: splitting a URL into parts, base64 and URI escaping, MIME
-// types.
+// types, JSON reading and writing.
 
 #ifndef CEF_INCLUDE_CEF_PARSER_H_
 #define CEF_INCLUDE_CEF_PARSER_H_
@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "include/cef_base.h"
+#include "include/cef_values.h"
 
 // The parts of a URL. Components the URL does not have are empty; |url| is
 // the whole URL as parsed.
@@ -49,5 +50,30 @@ CefString CefURIDecode(const CefString& text, bool use_plus);
 // The MIME type for a file extension given without its dot ("html",
 // "PNG"); empty when the extension is not known.
 CefString CefGetMimeType(const CefString& extension);
+
+// Reads |json_string| into a value: objects become dictionaries, arrays
+// lists, whole numbers that fit 32 bits ints, other numbers doubles. Null
+// when the text is not JSON as |options| allow, or nests deeper than 64
+// levels.
+CefRefPtr<CefValue> CefParseJSON(const CefString& json_string,
+                                 cef_json_parser_options_t options);
+// The same from UTF-8 bytes that need not end in a NUL.
+CefRefPtr<CefValue> CefParseJSON(const void* json,
+                                 size_t json_size,
+                                 cef_json_parser_options_t options);
+
+// CefParseJSON that says why it failed: on failure |error_msg_out| is
+// "Line: L, column: C, " followed by the reason (L and C count from 1, C
+// in bytes), and empty on success.
+CefRefPtr<CefValue> CefParseJSONAndReturnError(
+    const CefString& json_string,
+    cef_json_parser_options_t options,
+    CefString& error_msg_out);
+
+// Writes |node| as JSON text with dictionary keys in sorted order; empty
+// when |node| is null or holds a binary value and |options| do not say to
+// omit those. Doubles that are not finite are written as null.
+CefString CefWriteJSON(CefRefPtr<CefValue> node,
+                       cef_json_writer_options_t options);
 
 #endif  // CEF_INCLUDE_CEF_PARSER_H_

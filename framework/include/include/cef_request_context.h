@@ -60,6 +60,26 @@ class CefRequestContext : public virtual CefBaseRefCounted {
   // without a path.
   virtual CefString GetCachePath() = 0;
 
+  // Preferences of the context's storage, shared by the contexts that share
+  // it and kept in its cache folder when it has one. The names the engine
+  // knows are fixed: default_font_size and default_fixed_font_size (int)
+  // and javascript_enabled (bool) under "webkit.webprefs.", each applied
+  // to the context's pages at once. Any thread.
+  virtual bool HasPreference(const CefString& name) = 0;
+  // A copy of the value (its default when none was set); null for a name
+  // that is not registered.
+  virtual CefRefPtr<CefValue> GetPreference(const CefString& name) = 0;
+  // Every value set, or with |include_defaults| every registered one,
+  // nested by the dots of their names.
+  virtual CefRefPtr<CefDictionaryValue> GetAllPreferences(
+      bool include_defaults) = 0;
+  virtual bool CanSetPreference(const CefString& name) = 0;
+  // A null |value| restores the default. False with |error| saying why for
+  // an unregistered name or a value of another type.
+  virtual bool SetPreference(const CefString& name,
+                             CefRefPtr<CefValue> value,
+                             CefString& error) = 0;
+
   // Extensions. This framework's browser engine cannot load extensions:
   // LoadExtension logs why and answers |handler|'s OnExtensionLoadFailed
   // with ERR_NOT_IMPLEMENTED on the UI thread; the queries below report

@@ -28,6 +28,11 @@ typedef enum {
 
 // One resource request of a browser, from start to end. Called on the
 // framework's IO thread.
+//
+// There is no cookie access filter: requests stop here before the network
+// stack adds their cookies, so a filter could not keep one from being sent,
+// and keeping one from being saved would mean answering every response from
+// here instead of letting the network hand it over.
 class CefResourceRequestHandler : public virtual CefBaseRefCounted {
  public:
   typedef cef_return_value_t ReturnValue;
@@ -58,8 +63,9 @@ class CefResourceRequestHandler : public virtual CefBaseRefCounted {
                                   CefRefPtr<CefResponse> response,
                                   CefString& new_url) {}
 
-  // The response headers arrived. Return true after changing the request
-  // to restart it.
+  // The response headers arrived. Return true after changing the request's
+  // URL to restart it there (the page follows a redirect, keeping method
+  // and body); a response that a resource handler gave cannot be restarted.
   virtual bool OnResourceResponse(CefRefPtr<CefBrowser> browser,
                                   CefRefPtr<CefFrame> frame,
                                   CefRefPtr<CefRequest> request,

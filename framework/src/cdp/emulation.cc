@@ -7,6 +7,10 @@ Json ToJson(const SetFocusEmulationEnabled& command) {
   return {{"enabled", command.enabled}};
 }
 
+Json ToJson(const SetScriptExecutionDisabled& command) {
+  return {{"value", command.value}};
+}
+
 Json ToJson(const SetDeviceMetricsOverride& command) {
   return {{"width", command.width},
           {"height", command.height},

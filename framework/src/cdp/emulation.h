@@ -24,7 +24,16 @@ struct SetDeviceMetricsOverride {
   bool mobile = false;
 };
 
+// Stops (|value| true) or allows the page's scripts.
+struct SetScriptExecutionDisabled {
+  static constexpr const char kMethod[] =
+      "Emulation.setScriptExecutionDisabled";
+  using Result = Empty;
+  bool value = false;
+};
+
 Json ToJson(const SetFocusEmulationEnabled& command);
+Json ToJson(const SetScriptExecutionDisabled& command);
 Json ToJson(const SetDeviceMetricsOverride& command);
 
 }  // namespace emulation

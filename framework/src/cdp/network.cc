@@ -35,7 +35,23 @@ bool FromJson(const Json& json, ResponseReceived* event) {
   event->request_id = StringOf(json, "requestId");
   event->frame_id = StringOf(json, "frameId");
   event->type = StringOf(json, "type");
-  event->status = IntOf(ObjectOf(json, "response"), "status");
+  const Json& response = ObjectOf(json, "response");
+  event->status = IntOf(response, "status");
+  event->url = StringOf(response, "url");
+  event->status_text = StringOf(response, "statusText");
+  event->mime_type = StringOf(response, "mimeType");
+  event->encoded_data_length = NumberOf(response, "encodedDataLength");
+  const Json& headers = ObjectOf(response, "headers");
+  for (auto it = headers.begin(); it != headers.end(); ++it) {
+    if (it.value().is_string())
+      event->headers.emplace_back(it.key(), it.value().get<std::string>());
+  }
+  return true;
+}
+
+bool FromJson(const Json& json, LoadingFinished* event) {
+  event->request_id = StringOf(json, "requestId");
+  event->encoded_data_length = NumberOf(json, "encodedDataLength");
   return true;
 }
 

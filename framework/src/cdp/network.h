@@ -4,6 +4,8 @@
 #define KOVREL_FRAMEWORK_CDP_NETWORK_H_
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cdp/response.h"
 
@@ -28,6 +30,18 @@ struct ResponseReceived {
   std::string frame_id;
   std::string type;
   int status = 0;
+  std::string url;
+  std::string status_text;
+  std::string mime_type;
+  std::vector<std::pair<std::string, std::string>> headers;
+  // Bytes received up to the response: its headers.
+  double encoded_data_length = 0;
+};
+struct LoadingFinished {
+  static constexpr const char kMethod[] = "Network.loadingFinished";
+  std::string request_id;
+  // Every byte received for the request, headers included.
+  double encoded_data_length = 0;
 };
 struct LoadingFailed {
   static constexpr const char kMethod[] = "Network.loadingFailed";
@@ -61,6 +75,7 @@ bool FromJson(const Json& json, LoadNetworkResourceResult* result);
 bool FromJson(const Json& json, RequestWillBeSent* event);
 bool FromJson(const Json& json, ResponseReceived* event);
 bool FromJson(const Json& json, LoadingFailed* event);
+bool FromJson(const Json& json, LoadingFinished* event);
 
 }  // namespace network
 }  // namespace cdp

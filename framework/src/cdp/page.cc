@@ -15,6 +15,15 @@ Json ToJson(const AddScriptToEvaluateOnNewDocument& command) {
   return {{"source", command.source}};
 }
 
+Json ToJson(const RemoveScriptToEvaluateOnNewDocument& command) {
+  return {{"identifier", command.identifier}};
+}
+
+Json ToJson(const SetFontSizes& command) {
+  return {{"fontSizes",
+           {{"standard", command.standard}, {"fixed", command.fixed}}}};
+}
+
 Json ToJson(const Navigate& command) {
   Json params = {{"url", command.url}};
   if (!command.frame_id.empty())
@@ -174,6 +183,17 @@ bool FromJson(const Json& json, JavascriptDialogOpening* event) {
   event->message = StringOf(json, "message");
   event->default_prompt = StringOf(json, "defaultPrompt");
   event->url = StringOf(json, "url");
+  return true;
+}
+
+bool FromJson(const Json& json, WindowOpen* event) {
+  event->url = StringOf(json, "url");
+  event->window_name = StringOf(json, "windowName");
+  for (const Json& feature : ArrayOf(json, "windowFeatures")) {
+    if (feature.is_string())
+      event->window_features.push_back(feature.get<std::string>());
+  }
+  event->user_gesture = BoolOf(json, "userGesture");
   return true;
 }
 

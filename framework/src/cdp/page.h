@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cdp/response.h"
 
@@ -30,6 +31,22 @@ struct AddScriptToEvaluateOnNewDocument {
       "Page.addScriptToEvaluateOnNewDocument";
   using Result = AddScriptToEvaluateOnNewDocumentResult;
   std::string source;
+};
+
+struct RemoveScriptToEvaluateOnNewDocument {
+  static constexpr const char kMethod[] =
+      "Page.removeScriptToEvaluateOnNewDocument";
+  using Result = Empty;
+  std::string identifier;
+};
+
+// Default sizes of proportional (standard) and monospace (fixed) text, in
+// CSS pixels.
+struct SetFontSizes {
+  static constexpr const char kMethod[] = "Page.setFontSizes";
+  using Result = Empty;
+  int standard = 16;
+  int fixed = 13;
 };
 
 struct NavigateResult {
@@ -172,6 +189,15 @@ struct FrameRequestedNavigation {
   std::string frame_id;
   std::string url;
 };
+// A page asked for a new window (window.open, a link with a target).
+struct WindowOpen {
+  static constexpr const char kMethod[] = "Page.windowOpen";
+  std::string url;
+  std::string window_name;
+  std::vector<std::string> window_features;  // "width=300", "popup", …
+  bool user_gesture = false;
+};
+
 struct JavascriptDialogOpening {
   static constexpr const char kMethod[] = "Page.javascriptDialogOpening";
   std::string type;  // "alert", "confirm", "prompt", "beforeunload"
@@ -183,6 +209,8 @@ struct JavascriptDialogOpening {
 Json ToJson(const Enable&);
 Json ToJson(const SetLifecycleEventsEnabled& command);
 Json ToJson(const AddScriptToEvaluateOnNewDocument& command);
+Json ToJson(const RemoveScriptToEvaluateOnNewDocument& command);
+Json ToJson(const SetFontSizes& command);
 Json ToJson(const Navigate& command);
 Json ToJson(const Reload& command);
 Json ToJson(const StopLoading&);
@@ -209,6 +237,7 @@ bool FromJson(const Json& json, FrameNavigated* event);
 bool FromJson(const Json& json, NavigatedWithinDocument* event);
 bool FromJson(const Json& json, LoadEventFired* event);
 bool FromJson(const Json& json, FrameRequestedNavigation* event);
+bool FromJson(const Json& json, WindowOpen* event);
 bool FromJson(const Json& json, JavascriptDialogOpening* event);
 
 }  // namespace page

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "values/values_impl.h"
+
 namespace cdp {
 
 namespace {
@@ -84,6 +86,12 @@ void Session::SendRaw(const std::string& method,
     return;
   }
   channel->SendCommand(method, params, session, std::move(callback));
+}
+
+void Session::SendApplicationCommand(const std::string& method,
+                                     CefRefPtr<CefDictionaryValue> params) {
+  SendRaw(method,
+          params ? cef_values::DictionaryToJson(params) : Json::object());
 }
 
 void Session::SendRawToBrowser(const std::string& method,

@@ -20,6 +20,7 @@
 
 #include "cdp/raw_channel.h"
 #include "cdp/response.h"
+#include "include/cef_values.h"
 
 namespace cdp {
 
@@ -55,6 +56,10 @@ class Session {
   void SendRawToBrowser(const std::string& method,
                         const Json& params,
                         RawCallback callback = nullptr);
+  // A command the application names, with its own parameters (null: none),
+  // passed to the page as it stands; nobody waits for its answer.
+  void SendApplicationCommand(const std::string& method,
+                              CefRefPtr<CefDictionaryValue> params);
 
   // Events of this page.
   template <class E>

@@ -58,5 +58,18 @@ bool FromJson(const Json& json, TargetCrashed* event) {
   return true;
 }
 
+Json ToJson(const SetDiscoverTargets& command) {
+  return {{"discover", command.discover}};
+}
+
+bool FromJson(const Json& json, TargetCreated* event) {
+  const Json& info = ObjectOf(json, "targetInfo");
+  event->target_info.target_id = StringOf(info, "targetId");
+  event->target_info.type = StringOf(info, "type");
+  event->target_info.url = StringOf(info, "url");
+  event->target_info.opener_id = StringOf(info, "openerId");
+  return true;
+}
+
 }  // namespace target
 }  // namespace cdp

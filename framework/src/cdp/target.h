@@ -52,6 +52,24 @@ struct DisposeBrowserContext {
   std::string browser_context_id;
 };
 
+// Reports every target's creation (Target.targetCreated) while on.
+struct SetDiscoverTargets {
+  static constexpr const char kMethod[] = "Target.setDiscoverTargets";
+  using Result = Empty;
+  bool discover = false;
+};
+
+struct TargetInfo {
+  std::string target_id;
+  std::string type;  // "page", "iframe", "worker", …
+  std::string url;
+  std::string opener_id;  // empty when no page opened it
+};
+struct TargetCreated {
+  static constexpr const char kMethod[] = "Target.targetCreated";
+  TargetInfo target_info;
+};
+
 struct TargetDestroyed {
   static constexpr const char kMethod[] = "Target.targetDestroyed";
   std::string target_id;
@@ -75,6 +93,8 @@ Json ToJson(const DisposeBrowserContext& command);
 bool FromJson(const Json& json, CreateBrowserContextResult* result);
 bool FromJson(const Json& json, CreateTargetResult* result);
 bool FromJson(const Json& json, AttachToTargetResult* result);
+Json ToJson(const SetDiscoverTargets& command);
+bool FromJson(const Json& json, TargetCreated* event);
 bool FromJson(const Json& json, TargetDestroyed* event);
 bool FromJson(const Json& json, DetachedFromTarget* event);
 bool FromJson(const Json& json, TargetCrashed* event);

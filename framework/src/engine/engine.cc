@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "cdp/browser.h"
+#include "cdp/target.h"
+#include "cdp/typed_connection.h"
 #include "devtools/pipe_transport.h"
 #include "devtools/recording_transport.h"
 #include "devtools/websocket_client.h"
@@ -161,8 +164,9 @@ bool Engine::Start(std::string* error) {
       [this](const std::string& reason) { OnDisconnected(reason); });
   connection_->Start();
 
-  devtools::CommandResult discover = connection_->SendCommandSync(
-      "Target.setDiscoverTargets", {{"discover", true}}, "", kCommandTimeoutMs);
+  cdp::Response<cdp::Empty> discover =
+      cdp::TypedConnection(connection_.get())
+          .SendSync(cdp::target::SetDiscoverTargets{true}, kCommandTimeoutMs);
   if (!discover.ok) {
     connection_->Stop();
     connection_.reset();
@@ -194,8 +198,8 @@ void Engine::Stop() {
   FrameDecoder::Get()->Stop();
   if (connection_) {
     // A polite close first: the browser then ends its helpers itself.
-    connection_->SendCommandSync("Browser.close", devtools::Json::object(), "",
-                                 3000);
+    cdp::TypedConnection(connection_.get())
+        .SendSync(cdp::browser::Close{}, 3000);
     connection_->Stop();
     connection_.reset();
   }

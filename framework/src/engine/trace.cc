@@ -9,6 +9,7 @@
 
 #include "cdp/session.h"
 #include "cdp/tracing.h"
+#include "cdp/typed_connection.h"
 #include "engine/browser/engine_channel.h"
 #include "engine/engine.h"
 #include "engine/ui_task.h"
@@ -19,13 +20,11 @@
 
 namespace {
 
-using devtools::Json;
-
 struct Recording {
   std::mutex mutex;
   bool active = false;    // between a successful begin and its end
   bool stopping = false;  // end asked for, events still arriving
-  int subscription = 0;
+  std::vector<int> subscriptions;
   std::vector<std::string> events;  // serialized trace events
   std::wstring path;
   CefRefPtr<CefEndTracingCallback> callback;
@@ -66,29 +65,35 @@ bool WriteTrace(const std::wstring& path,
   return ok;
 }
 
-void OnTracingEvent(const std::string& method,
-                    const Json& params,
-                    const std::string& session) {
+// Ends the recording's subscriptions to the browser's events.
+void Unsubscribe(const std::vector<int>& subscriptions) {
+  if (engine::Engine* engine = engine::Engine::Get()) {
+    for (int id : subscriptions)
+      engine->connection()->RemoveEventHandler(id);
+  }
+}
+
+void OnDataCollected(const cdp::tracing::DataCollected& event,
+                     const std::string& session) {
   if (!session.empty())
     return;
   Recording& recording = TheRecording();
-  if (method == cdp::tracing::DataCollected::kMethod) {
-    cdp::tracing::DataCollected data;
-    if (!FromJson(params, &data))
-      return;
-    std::lock_guard<std::mutex> lock(recording.mutex);
-    if (!recording.active)
-      return;
-    for (std::string& event : data.value)
-      recording.events.push_back(std::move(event));
+  std::lock_guard<std::mutex> lock(recording.mutex);
+  if (!recording.active)
     return;
-  }
-  if (method != cdp::tracing::TracingComplete::kMethod)
+  for (const std::string& data : event.value)
+    recording.events.push_back(data);
+}
+
+void OnTracingComplete(const cdp::tracing::TracingComplete&,
+                       const std::string& session) {
+  if (!session.empty())
     return;
+  Recording& recording = TheRecording();
   std::vector<std::string> events;
   std::wstring path;
   CefRefPtr<CefEndTracingCallback> callback;
-  int subscription;
+  std::vector<int> subscriptions;
   {
     std::lock_guard<std::mutex> lock(recording.mutex);
     if (!recording.stopping)
@@ -97,12 +102,10 @@ void OnTracingEvent(const std::string& method,
     path = recording.path;
     callback = recording.callback;
     recording.callback = nullptr;
-    subscription = recording.subscription;
-    recording.subscription = 0;
+    subscriptions.swap(recording.subscriptions);
     recording.active = recording.stopping = false;
   }
-  if (engine::Engine* engine = engine::Engine::Get())
-    engine->connection()->RemoveEventHandler(subscription);
+  Unsubscribe(subscriptions);
   // Writing may take a while for a long recording; not on the reader.
   engine::PostTo(TID_FILE_USER_VISIBLE, [events, path, callback] {
     if (!WriteTrace(path, events)) {
@@ -135,8 +138,10 @@ bool CefBeginTracing(const CefString& categories,
     }
     recording.active = true;
     recording.events.clear();
-    recording.subscription =
-        engine->connection()->AddEventHandler("", "", OnTracingEvent);
+    cdp::TypedConnection typed(engine->connection());
+    recording.subscriptions = {
+        typed.On<cdp::tracing::DataCollected>(OnDataCollected),
+        typed.On<cdp::tracing::TracingComplete>(OnTracingComplete)};
   }
   cdp::tracing::Start start;
   start.categories = categories.ToString();
@@ -146,15 +151,13 @@ bool CefBeginTracing(const CefString& categories,
           LOG(ERROR) << "The browser refused to start tracing: "
                      << r.error_message;
           Recording& recording = TheRecording();
-          int subscription;
+          std::vector<int> subscriptions;
           {
             std::lock_guard<std::mutex> lock(recording.mutex);
             recording.active = false;
-            subscription = recording.subscription;
-            recording.subscription = 0;
+            subscriptions.swap(recording.subscriptions);
           }
-          if (engine::Engine* engine = engine::Engine::Get())
-            engine->connection()->RemoveEventHandler(subscription);
+          Unsubscribe(subscriptions);
           return;
         }
         if (callback)
@@ -184,17 +187,15 @@ bool CefEndTracing(const CefString& tracing_file,
           return;
         LOG(ERROR) << "The browser could not stop tracing: " << r.error_message;
         Recording& recording = TheRecording();
-        int subscription;
+        std::vector<int> subscriptions;
         {
           std::lock_guard<std::mutex> lock(recording.mutex);
           recording.active = recording.stopping = false;
           recording.events.clear();
           recording.callback = nullptr;
-          subscription = recording.subscription;
-          recording.subscription = 0;
+          subscriptions.swap(recording.subscriptions);
         }
-        if (engine::Engine* engine = engine::Engine::Get())
-          engine->connection()->RemoveEventHandler(subscription);
+        Unsubscribe(subscriptions);
       });
   return true;
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "features/image_codec_win.h"
 #include "include/base/cef_logging.h"
 
 namespace {
@@ -92,15 +93,17 @@ class ImageImpl : public CefImage {
     return true;
   }
 
-  // Encoded pictures need a codec the engine does not offer yet; saying so
-  // is better than storing something that cannot be shown.
-  bool AddPNG(float, const void*, size_t) override {
-    LOG(WARNING) << "PNG images are not supported by this browser engine.";
-    return false;
+  bool AddPNG(float scale_factor,
+              const void* png_data,
+              size_t png_data_size) override {
+    return AddEncoded(image_codec::Container::kPng, scale_factor, png_data,
+                      png_data_size);
   }
-  bool AddJPEG(float, const void*, size_t) override {
-    LOG(WARNING) << "JPEG images are not supported by this browser engine.";
-    return false;
+  bool AddJPEG(float scale_factor,
+               const void* jpeg_data,
+               size_t jpeg_data_size) override {
+    return AddEncoded(image_codec::Container::kJpeg, scale_factor, jpeg_data,
+                      jpeg_data_size);
   }
 
   size_t GetWidth() override {
@@ -156,14 +159,72 @@ class ImageImpl : public CefImage {
     return CefBinaryValue::Create(out.data(), out.size());
   }
 
-  CefRefPtr<CefBinaryValue> GetAsPNG(float, bool, int&, int&) override {
-    return nullptr;
+  CefRefPtr<CefBinaryValue> GetAsPNG(float scale_factor,
+                                     bool with_transparency,
+                                     int& pixel_width,
+                                     int& pixel_height) override {
+    image_codec::Pixels pixels;
+    if (!StraightPixels(scale_factor, &pixels))
+      return nullptr;
+    return Finish(image_codec::EncodePng(pixels, with_transparency), pixels,
+                  pixel_width, pixel_height);
   }
-  CefRefPtr<CefBinaryValue> GetAsJPEG(float, int, int&, int&) override {
-    return nullptr;
+
+  CefRefPtr<CefBinaryValue> GetAsJPEG(float scale_factor,
+                                      int quality,
+                                      int& pixel_width,
+                                      int& pixel_height) override {
+    image_codec::Pixels pixels;
+    if (!StraightPixels(scale_factor, &pixels))
+      return nullptr;
+    return Finish(image_codec::EncodeJpeg(pixels, quality), pixels, pixel_width,
+                  pixel_height);
   }
 
  private:
+  bool AddEncoded(image_codec::Container container,
+                  float scale_factor,
+                  const void* data,
+                  size_t size) {
+    if (scale_factor <= 0 || HasRepresentation(scale_factor))
+      return false;
+    // Decoding runs outside the lock: it is slow and touches no state here.
+    image_codec::Pixels pixels;
+    if (!image_codec::Decode(container, data, size, &pixels))
+      return false;
+    return AddBitmap(scale_factor, pixels.width, pixels.height,
+                     CEF_COLOR_TYPE_BGRA_8888, CEF_ALPHA_TYPE_POSTMULTIPLIED,
+                     pixels.bgra.data(), pixels.bgra.size());
+  }
+
+  // The representation closest to |scale_factor| with straight alpha, as
+  // the encoders take it.
+  bool StraightPixels(float scale_factor, image_codec::Pixels* out) {
+    std::lock_guard<std::mutex> lock(lock_);
+    const Representation* rep = Closest(scale_factor, nullptr);
+    if (!rep)
+      return false;
+    out->width = rep->width;
+    out->height = rep->height;
+    out->bgra.resize(rep->pixels.size());
+    ConvertPixels(rep->pixels.data(), rep->pixels.size() / 4,
+                  CEF_COLOR_TYPE_BGRA_8888, CEF_ALPHA_TYPE_PREMULTIPLIED,
+                  CEF_COLOR_TYPE_BGRA_8888, CEF_ALPHA_TYPE_POSTMULTIPLIED,
+                  out->bgra.data());
+    return true;
+  }
+
+  static CefRefPtr<CefBinaryValue> Finish(const std::string& bytes,
+                                          const image_codec::Pixels& pixels,
+                                          int& pixel_width,
+                                          int& pixel_height) {
+    if (bytes.empty())
+      return nullptr;
+    pixel_width = pixels.width;
+    pixel_height = pixels.height;
+    return CefBinaryValue::Create(bytes.data(), bytes.size());
+  }
+
   float ScaleOf(const Representation* rep) const {
     for (const auto& entry : representations_) {
       if (&entry.second == rep)

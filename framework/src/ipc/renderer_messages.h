@@ -1,27 +1,21 @@
 // The messages of the private pipe between the browser process and a
-// renderer process, defined once for both ends. Each message is one JSON
-// object whose "t" field names its kind; PipeChannel frames it.
+// renderer process, defined once for both ends. renderer_message_codec.h
+// writes and reads them as the pipe carries them.
 //
 //   renderer -> browser: hi (first, proves the process), reply, eval, msg
 //   browser -> renderer: hello (answers hi), call, evalr, msg, released
-//
-// Decoding refuses a message of another kind or with a field of the wrong
-// type (false, never an exception): what arrives on the pipe is not trusted
-// to be well formed. Fields a sender may leave out take the defaults below.
 
 #ifndef KOVREL_FRAMEWORK_IPC_RENDERER_MESSAGES_H_
 #define KOVREL_FRAMEWORK_IPC_RENDERER_MESSAGES_H_
 
 #include <string>
-
-#include <nlohmann/json.hpp>
+#include <variant>
 
 #include "include/cef_process_message.h"
 #include "include/cef_values.h"
+#include "ipc/page_protocol.h"
 
 namespace ipc {
-
-using Json = nlohmann::json;
 
 // Switches the browser process gives a renderer process it starts.
 extern const char kPipeSwitch[];            // the pipe's name
@@ -39,11 +33,6 @@ enum class MessageKind {
   kProcessMessage,
   kReleased,
 };
-
-// The kind of |message|, read from its "t" field alone.
-MessageKind KindOf(const Json& message);
-// The "t" field as sent (empty when absent), for logs.
-std::string TagOf(const Json& message);
 
 // The renderer's first word: the token it was started with.
 struct Hi {
@@ -70,12 +59,12 @@ struct CallFrame {
 struct Call {
   std::string request_id;
   CallFrame frame;
-  Json body = Json::object();  // the page's request, as the page wrote it
+  PageRequest body;
 };
 
 struct Reply {
   std::string request_id;
-  Json body = Json::object();  // handed back to the page
+  PageAnswer body;  // handed back to the page
 };
 
 // Page operations the renderer wants run in the document |key| of a frame.
@@ -84,12 +73,12 @@ struct Eval {
   int id = 0;
   int64 frame_id = 0;
   std::string key;
-  Json ops = Json::array();
+  PageOps ops;
 };
 
 struct EvalResult {
   int id = 0;
-  Json result;
+  PageOutcome result;
 };
 
 // An application's process message, either way. Frame 0: the main frame.
@@ -103,26 +92,9 @@ struct Released {
   int64 frame_id = 0;
 };
 
-Json Encode(const Hi& message);
-Json Encode(const Hello& message);
-Json Encode(const Call& message);
-Json Encode(const Reply& message);
-Json Encode(const Eval& message);
-Json Encode(const EvalResult& message);
-// A null process message travels as null; the receiver refuses it.
-Json Encode(const ProcessMessage& message);
-Json Encode(const Released& message);
-
-// True when |json| is a well-formed message of that kind; |out| is then
-// filled, and left alone otherwise.
-bool Decode(const Json& json, Hi* out);
-bool Decode(const Json& json, Hello* out);
-bool Decode(const Json& json, Call* out);
-bool Decode(const Json& json, Reply* out);
-bool Decode(const Json& json, Eval* out);
-bool Decode(const Json& json, EvalResult* out);
-bool Decode(const Json& json, ProcessMessage* out);
-bool Decode(const Json& json, Released* out);
+// What the browser sends a renderer, as its renderer takes it.
+using ToRenderer =
+    std::variant<Hello, Call, EvalResult, ProcessMessage, Released>;
 
 }  // namespace ipc
 

@@ -3,16 +3,15 @@
 #ifndef KOVREL_FRAMEWORK_RENDERER_DOM_NODE_IMPL_H_
 #define KOVREL_FRAMEWORK_RENDERER_DOM_NODE_IMPL_H_
 
-#include <nlohmann/json.hpp>
-
 #include "include/cef_dom.h"
+#include "ipc/page_protocol.h"
 
 namespace renderer {
 
 class DOMNodeImpl : public CefDOMNode {
  public:
-  // From the page script's description of an element; null for null.
-  static CefRefPtr<CefDOMNode> FromPage(const nlohmann::json& description);
+  // The element as the page reported it.
+  static CefRefPtr<CefDOMNode> FromPage(const ipc::PageNode& node);
 
   Type GetType() override { return DOM_NODE_TYPE_ELEMENT; }
   bool IsText() override { return false; }
@@ -20,7 +19,9 @@ class DOMNodeImpl : public CefDOMNode {
   bool IsEditable() override { return editable_; }
   bool IsFormControlElement() override { return form_control_; }
   CefString GetFormControlElementType() override { return form_type_; }
-  bool IsSame(CefRefPtr<CefDOMNode> that) override { return that.get() == this; }
+  bool IsSame(CefRefPtr<CefDOMNode> that) override {
+    return that.get() == this;
+  }
   CefString GetName() override { return name_; }
   CefString GetValue() override { return value_; }
   CefString GetElementTagName() override { return tag_; }

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "include/cef_v8.h"
+#include "ipc/page_protocol.h"
 
 namespace renderer {
 
@@ -26,12 +25,12 @@ class PageLink {
   static PageLink* Get();
   static void Set(PageLink* link);
 
-  // Runs |ops| in |context|'s document now and gives the description of
-  // the last one's result. False with |exception| when the page threw, is
-  // gone or cannot be reached.
+  // Runs |ops| in |context|'s document now and gives the last one's
+  // result. False with |exception| when the page threw, is gone or cannot
+  // be reached.
   virtual bool Run(V8ContextImpl* context,
-                   const nlohmann::json& ops,
-                   nlohmann::json* result,
+                   const ipc::PageOps& ops,
+                   ipc::PageValue* result,
                    std::string* exception) = 0;
 
   // Counts how often page script ran: what the page showed before is stale

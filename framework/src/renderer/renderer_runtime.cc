@@ -1,10 +1,10 @@
 #include "renderer/renderer_runtime.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/context.h"
 #include "core/global_command_line.h"
-#include "devtools/json_fields.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
@@ -15,7 +15,6 @@
 
 namespace renderer {
 
-using Json = nlohmann::json;
 using ipc::kExceptionStackSwitch;
 using ipc::kPipeSwitch;
 using ipc::kTokenSwitch;
@@ -27,14 +26,6 @@ PageLink* g_link = nullptr;
 
 // How long the page may keep us waiting for a result it owes us.
 const DWORD kPageTimeoutMs = 30000;
-
-using devtools::StringField;
-
-std::string ExceptionText(const Json& x) {
-  if (x.is_object())
-    return StringField(x, "m");
-  return x.is_string() ? x.get<std::string>() : std::string("exception");
-}
 
 }  // namespace
 
@@ -63,9 +54,12 @@ RendererRuntime* RendererRuntime::Get() {
 }
 
 int RendererRuntime::Run() {
-  CefRefPtr<CefCommandLine> command_line = CefCommandLine::GetGlobalCommandLine();
-  const std::wstring pipe = command_line->GetSwitchValue(kPipeSwitch).ToWString();
-  const std::string token = command_line->GetSwitchValue(kTokenSwitch).ToString();
+  CefRefPtr<CefCommandLine> command_line =
+      CefCommandLine::GetGlobalCommandLine();
+  const std::wstring pipe =
+      command_line->GetSwitchValue(kPipeSwitch).ToWString();
+  const std::string token =
+      command_line->GetSwitchValue(kTokenSwitch).ToString();
   try {
     if (command_line->HasSwitch(kExceptionStackSwitch)) {
       exception_stack_size_ = std::stoi(
@@ -85,9 +79,10 @@ int RendererRuntime::Run() {
   }
   g_runtime = this;
   PageLink::Set(this);
-  channel_.Start([this](Json message) { OnMessage(std::move(message)); },
-                 [this](const std::string& reason) { OnClosed(reason); });
-  channel_.Send(ipc::Encode(ipc::Hi{token}));
+  channel_.Start(
+      [this](ipc::ToRenderer message) { OnMessage(std::move(message)); },
+      [this](const std::string& reason) { OnClosed(reason); });
+  channel_.Send(ipc::Hi{token});
 
   if (handler_)
     handler_->OnWebKitInitialized();
@@ -111,7 +106,7 @@ int RendererRuntime::Run() {
   return 0;
 }
 
-void RendererRuntime::OnMessage(Json message) {
+void RendererRuntime::OnMessage(ipc::ToRenderer message) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     inbox_.push_back(std::move(message));
@@ -157,16 +152,23 @@ namespace {
 // reach would otherwise run nested inside the one that waits, and a page
 // that keeps calling (each answer starting the next query) would nest
 // without end.
-bool TakenWhileWaiting(const Json& message) {
-  const ipc::MessageKind kind = ipc::KindOf(message);
-  return kind == ipc::MessageKind::kCall ||
-         kind == ipc::MessageKind::kEvalResult;
+bool TakenWhileWaiting(const ipc::ToRenderer& message) {
+  return std::holds_alternative<ipc::Call>(message) ||
+         std::holds_alternative<ipc::EvalResult>(message);
+}
+
+const char* NameOf(const ipc::ToRenderer& message) {
+  static const char* const kNames[] = {"greeting", "call", "result",
+                                       "process message", "frame release"};
+  static_assert(std::variant_size_v<ipc::ToRenderer> == 5,
+                "a name for every message a renderer takes");
+  return kNames[message.index()];
 }
 
 }  // namespace
 
 bool RendererRuntime::DispatchNext(DWORD wait_ms) {
-  Json message;
+  ipc::ToRenderer message;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     auto next = [this] {
@@ -206,8 +208,8 @@ bool RendererRuntime::WaitFor(const std::function<bool()>& done,
       // Nothing more can come once the channel is closed; what is held
       // back does not end this wait.
       std::lock_guard<std::mutex> lock(mutex_);
-      if (closed_ && std::none_of(inbox_.begin(), inbox_.end(),
-                                  TakenWhileWaiting)) {
+      if (closed_ &&
+          std::none_of(inbox_.begin(), inbox_.end(), TakenWhileWaiting)) {
         arrived = false;
         break;
       }
@@ -234,115 +236,90 @@ bool RendererRuntime::WaitFor(const std::function<bool()>& done,
   return arrived;
 }
 
-void RendererRuntime::Dispatch(const Json& message) {
-  const ipc::MessageKind kind = ipc::KindOf(message);
-  if (!browser_ && kind != ipc::MessageKind::kHello) {
-    LOG(WARNING) << "Renderer: " << ipc::TagOf(message)
+void RendererRuntime::Dispatch(const ipc::ToRenderer& message) {
+  const ipc::Hello* hello = std::get_if<ipc::Hello>(&message);
+  if (!browser_ && !hello) {
+    LOG(WARNING) << "Renderer: " << NameOf(message)
                  << " before the greeting dropped";
     return;
   }
-  switch (kind) {
-    case ipc::MessageKind::kCall: {
-      ipc::Call call;
-      if (ipc::Decode(message, &call)) {
-        HandlePageRequest(call);
-        return;
-      }
-      break;
-    }
-    case ipc::MessageKind::kEvalResult: {
-      ipc::EvalResult result;
-      if (ipc::Decode(message, &result)) {
-        eval_results_[result.id] = std::move(result.result);
-        return;
-      }
-      break;
-    }
-    case ipc::MessageKind::kProcessMessage: {
-      ipc::ProcessMessage process_message;
-      if (!ipc::Decode(message, &process_message)) {
-        LOG(WARNING) << "Renderer: malformed process message dropped";
-        return;
-      }
-      CefRefPtr<CefFrame> frame = browser_->GetFrame(process_message.frame_id);
-      if (!frame)
-        frame = browser_->GetMainFrame();
-      bool handled = false;
-      if (handler_) {
-        handled = handler_->OnProcessMessageReceived(
-            browser_.get(), frame, PID_BROWSER, process_message.message);
-      }
-      if (!handled) {
-        VLOG(1) << "Renderer: nobody took the process message "
-                << process_message.message->GetName().ToString();
-      }
+  if (hello) {
+    // The browser this process serves is named only now: the process may
+    // have been started before the browser existed.
+    if (browser_ || hello->browser_id <= 0) {
+      LOG(ERROR) << "Renderer: unexpected greeting from the browser process";
       return;
     }
-    case ipc::MessageKind::kHello: {
-      ipc::Hello hello;
-      // The browser this process serves is named only now: the process may
-      // have been started before the browser existed.
-      if (!ipc::Decode(message, &hello) || browser_ || hello.browser_id <= 0) {
-        LOG(ERROR) << "Renderer: unexpected greeting from the browser process";
-        return;
-      }
-      browser_ = new RendererBrowser(hello.browser_id, hello.popup);
-      if (handler_)
-        handler_->OnBrowserCreated(browser_.get(), hello.extra);
-      return;
-    }
-    case ipc::MessageKind::kReleased: {
-      ipc::Released released;
-      if (ipc::Decode(message, &released)) {
-        std::vector<CefRefPtr<V8ContextImpl>> gone;
-        for (auto& entry : contexts_) {
-          if (entry.second->frame_id() == released.frame_id)
-            gone.push_back(entry.second);
-        }
-        for (auto& context : gone)
-          ReleaseContext(context);
-        browser_->RemoveFrame(released.frame_id);
-        return;
-      }
-      break;
-    }
-    default:
-      LOG(WARNING) << "Renderer: unknown message " << ipc::TagOf(message);
-      return;
+    browser_ = new RendererBrowser(hello->browser_id, hello->popup);
+    if (handler_)
+      handler_->OnBrowserCreated(browser_.get(), hello->extra);
+    return;
   }
-  LOG(WARNING) << "Renderer: malformed " << ipc::TagOf(message)
-               << " message dropped";
+  if (const ipc::Call* call = std::get_if<ipc::Call>(&message)) {
+    HandlePageRequest(*call);
+    return;
+  }
+  if (const ipc::EvalResult* result = std::get_if<ipc::EvalResult>(&message)) {
+    eval_results_[result->id] = result->result;
+    return;
+  }
+  if (const ipc::ProcessMessage* process_message =
+          std::get_if<ipc::ProcessMessage>(&message)) {
+    CefRefPtr<CefFrame> frame = browser_->GetFrame(process_message->frame_id);
+    if (!frame)
+      frame = browser_->GetMainFrame();
+    bool handled = false;
+    if (handler_) {
+      handled = handler_->OnProcessMessageReceived(
+          browser_.get(), frame, PID_BROWSER, process_message->message);
+    }
+    if (!handled) {
+      VLOG(1) << "Renderer: nobody took the process message "
+              << process_message->message->GetName().ToString();
+    }
+    return;
+  }
+  if (const ipc::Released* released = std::get_if<ipc::Released>(&message)) {
+    std::vector<CefRefPtr<V8ContextImpl>> gone;
+    for (auto& entry : contexts_) {
+      if (entry.second->frame_id() == released->frame_id)
+        gone.push_back(entry.second);
+    }
+    for (auto& context : gone)
+      ReleaseContext(context);
+    browser_->RemoveFrame(released->frame_id);
+  }
 }
 
-void RendererRuntime::Reply(const std::string& request, Json body) {
-  channel_.Send(ipc::Encode(ipc::Reply{request, std::move(body)}));
+void RendererRuntime::Reply(const std::string& request, ipc::PageAnswer body) {
+  channel_.Send(ipc::Reply{request, std::move(body)});
 }
 
 void RendererRuntime::HandlePageRequest(const ipc::Call& message) {
+  using Kind = ipc::PageRequest::Kind;
   const std::string& request = message.request_id;
   const ipc::CallFrame& frame = message.frame;
-  const Json& body = message.body;
-  const std::string kind = StringField(body, "k");
-  const std::string key = StringField(body, "c");
+  const ipc::PageRequest& body = message.body;
+  const std::string& key = body.key;
   const int64 frame_id = frame.id;
 
-  if (kind == "cont") {
-    const int token = body.value("of", 0);
+  if (body.kind == Kind::kContinue) {
+    const int token = body.token;
     for (auto& call : calls_) {
       if (call->awaiting == token && token != 0 &&
           call->context->key() == key) {
         call->awaiting = 0;
         call->continued = true;
         call->next_request = request;
-        call->result = body.value("r", Json::object());
+        call->result = body.outcome;
         return;
       }
     }
-    Reply(request, {{"gone", true}});
+    Reply(request, ipc::PageAnswer::Gone());
     return;
   }
 
-  if (kind == "ctx") {
+  if (body.kind == Kind::kContext) {
     CreateContext(request, frame, body);
     return;
   }
@@ -350,31 +327,31 @@ void RendererRuntime::HandlePageRequest(const ipc::Call& message) {
   auto it = contexts_.find(key);
   // A document may only use its own context.
   if (it == contexts_.end() || it->second->frame_id() != frame_id) {
-    Reply(request, {{"gone", true}});
+    Reply(request, ipc::PageAnswer::Gone());
     return;
   }
   CefRefPtr<V8ContextImpl> context = it->second;
   CefRefPtr<CefFrame> cef_frame = context->GetFrame();
 
   Call* call = BeginCall(context, request);
-  if (kind == "fn") {
+  if (body.kind == Kind::kFunction) {
     FinishCall(CallFunction(call, body));
     return;
   }
-  if (kind == "focus" && handler_) {
-    handler_->OnFocusedNodeChanged(browser_.get(), cef_frame,
-                                   DOMNodeImpl::FromPage(body.value("n", Json())));
-  } else if (kind == "error" && handler_ && exception_stack_size_ > 0) {
-    CefRefPtr<CefV8Exception> exception = new V8ExceptionImpl(
-        StringField(body, "m"), StringField(body, "u"), body.value("l", 0),
-        body.value("col", 0));
+  if (body.kind == Kind::kFocus && handler_) {
+    handler_->OnFocusedNodeChanged(
+        browser_.get(), cef_frame,
+        body.has_node ? DOMNodeImpl::FromPage(body.node) : nullptr);
+  } else if (body.kind == Kind::kError && handler_ &&
+             exception_stack_size_ > 0) {
+    CefRefPtr<CefV8Exception> exception =
+        new V8ExceptionImpl(body.message, body.url, body.line, body.column);
     handler_->OnUncaughtException(
         browser_.get(), cef_frame, context.get(), exception,
-        V8StackTraceImpl::FromStackText(StringField(body, "st"),
-                                        exception_stack_size_)
+        V8StackTraceImpl::FromStackText(body.stack, exception_stack_size_)
             .get());
   }
-  FinishCall(Json::object());
+  FinishCall(ipc::PageAnswer());
 }
 
 RendererRuntime::Call* RendererRuntime::BeginCall(
@@ -387,12 +364,10 @@ RendererRuntime::Call* RendererRuntime::BeginCall(
   return call;
 }
 
-void RendererRuntime::FinishCall(Json answer) {
+void RendererRuntime::FinishCall(ipc::PageAnswer answer) {
   Call* call = calls_.back().get();
   // Work queued for the page runs before the page sees the answer.
-  Json ops = call->context->TakeQueued();
-  if (!ops.empty())
-    answer["ops"] = ops;
+  answer.ops = call->context->TakeQueued();
   Reply(call->request, std::move(answer));
   calls_.pop_back();
   ++epoch_;
@@ -400,11 +375,11 @@ void RendererRuntime::FinishCall(Json answer) {
 
 void RendererRuntime::CreateContext(const std::string& request,
                                     const ipc::CallFrame& frame,
-                                    const Json& body) {
-  const std::string key = StringField(body, "c");
+                                    const ipc::PageRequest& body) {
+  const std::string& key = body.key;
   const int64 frame_id = frame.id;
   if (key.size() != 32 || contexts_.count(key) || frame_id == 0) {
-    Reply(request, {{"gone", true}});
+    Reply(request, ipc::PageAnswer::Gone());
     return;
   }
   // A new document in a frame replaces the one before it.
@@ -425,7 +400,7 @@ void RendererRuntime::CreateContext(const std::string& request,
   BeginCall(context, request);
   if (handler_)
     handler_->OnContextCreated(browser_.get(), cef_frame.get(), context.get());
-  FinishCall(Json::object());
+  FinishCall(ipc::PageAnswer());
 }
 
 void RendererRuntime::ReleaseContext(CefRefPtr<V8ContextImpl> context) {
@@ -437,30 +412,28 @@ void RendererRuntime::ReleaseContext(CefRefPtr<V8ContextImpl> context) {
   context->MarkGone();
 }
 
-Json RendererRuntime::CallFunction(Call* call, const Json& body) {
+ipc::PageAnswer RendererRuntime::CallFunction(Call* call,
+                                              const ipc::PageRequest& body) {
   CefRefPtr<V8ContextImpl> context = call->context;
-  CefRefPtr<V8ValueImpl> function = context->FindFunction(body.value("f", 0));
+  CefRefPtr<V8ValueImpl> function = context->FindFunction(body.function_id);
   if (!function || !function->GetFunctionHandler())
-    return {{"x", "The native function is no longer available"}};
+    return ipc::PageAnswer::Threw("The native function is no longer available");
   CefRefPtr<CefV8Value> self =
-      V8ValueImpl::FromPage(context.get(), body.value("t", Json())).get();
+      V8ValueImpl::FromPage(context.get(), body.self).get();
   CefV8ValueList arguments;
-  const Json args = body.value("a", Json::array());
-  if (args.is_array()) {
-    for (const Json& argument : args)
-      arguments.push_back(V8ValueImpl::FromPage(context.get(), argument).get());
-  }
+  for (const ipc::PageValue& argument : body.arguments)
+    arguments.push_back(V8ValueImpl::FromPage(context.get(), argument).get());
   CefRefPtr<CefV8Value> retval;
   CefString exception;
   const bool handled = function->GetFunctionHandler()->Execute(
       function->GetFunctionName(), self, arguments, retval, exception);
   if (!exception.empty())
-    return {{"x", exception.ToString()}};
+    return ipc::PageAnswer::Threw(exception.ToString());
   if (!handled)
-    return {{"x", "Unhandled function"}};
+    return ipc::PageAnswer::Threw("Unhandled function");
   if (!retval)
-    return Json::object();
-  return {{"v", V8ValueImpl::ToPage(context.get(), retval)}};
+    return ipc::PageAnswer();
+  return ipc::PageAnswer::Value(V8ValueImpl::ToPage(context.get(), retval));
 }
 
 void RendererRuntime::FlushQueued() {
@@ -473,20 +446,20 @@ void RendererRuntime::FlushQueued() {
       blocked |= call->context.get() == context;
     if (blocked)
       continue;  // goes with that call's answer
-    channel_.Send(ipc::Encode(ipc::Eval{0, context->frame_id(), context->key(),
-                                        context->TakeQueued()}));
+    channel_.Send(ipc::Eval{0, context->frame_id(), context->key(),
+                            context->TakeQueued()});
   }
 }
 
 bool RendererRuntime::Run(V8ContextImpl* context,
-                          const Json& ops,
-                          Json* result,
+                          const ipc::PageOps& ops,
+                          ipc::PageValue* result,
                           std::string* exception) {
   if (!context || !context->IsValid()) {
     *exception = "The document is gone";
     return false;
   }
-  Json outcome;
+  ipc::PageOutcome outcome;
   if (!calls_.empty()) {
     Call* call = calls_.back().get();
     if (call->context.get() != context) {
@@ -496,15 +469,16 @@ bool RendererRuntime::Run(V8ContextImpl* context,
       return false;
     }
     const int token = ++next_token_;
-    Json answer = {{"need", ops}, {"token", token}};
-    Json queued = context->TakeQueued();
-    if (!queued.empty())
-      answer["ops"] = queued;
+    ipc::PageAnswer answer;
+    answer.has_need = true;
+    answer.need = ops;
+    answer.token = token;
+    answer.ops = context->TakeQueued();
     call->awaiting = token;
     call->continued = false;
     Reply(call->request, std::move(answer));
-    const bool arrived = WaitFor([call] { return call->continued; },
-                                 kPageTimeoutMs);
+    const bool arrived =
+        WaitFor([call] { return call->continued; }, kPageTimeoutMs);
     ++epoch_;
     if (!arrived) {
       call->awaiting = 0;
@@ -513,14 +487,13 @@ bool RendererRuntime::Run(V8ContextImpl* context,
     }
     call->request = call->next_request;
     call->continued = false;
-    outcome = call->result;
+    outcome = std::move(call->result);
   } else {
     const int id = ++next_eval_;
-    Json all = context->TakeQueued();
-    for (const Json& op : ops)
-      all.push_back(op);
-    if (!channel_.Send(ipc::Encode(
-            ipc::Eval{id, context->frame_id(), context->key(), all}))) {
+    ipc::PageOps all = context->TakeQueued();
+    all.insert(all.end(), ops.begin(), ops.end());
+    if (!channel_.Send(ipc::Eval{id, context->frame_id(), context->key(),
+                                 std::move(all)})) {
       *exception = "The browser process is gone";
       return false;
     }
@@ -531,18 +504,20 @@ bool RendererRuntime::Run(V8ContextImpl* context,
       *exception = "The page did not answer";
       return false;
     }
-    outcome = eval_results_[id];
+    outcome = std::move(eval_results_[id]);
     eval_results_.erase(id);
   }
-  if (!outcome.is_object() || outcome.value("gone", false)) {
-    *exception = "The document is gone";
-    return false;
+  switch (outcome.state) {
+    case ipc::PageOutcome::State::kGone:
+      *exception = "The document is gone";
+      return false;
+    case ipc::PageOutcome::State::kThrew:
+      *exception = outcome.exception;
+      return false;
+    case ipc::PageOutcome::State::kValue:
+      break;
   }
-  if (outcome.contains("x")) {
-    *exception = ExceptionText(outcome["x"]);
-    return false;
-  }
-  *result = outcome.value("v", Json::array({"u"}));
+  *result = std::move(outcome.value);
   return true;
 }
 
@@ -585,7 +560,7 @@ CefRefPtr<V8ContextImpl> RendererRuntime::ContextOfFrame(int64 frame_id) {
 
 void RendererRuntime::SendProcessMessage(int64 frame_id,
                                          CefRefPtr<CefProcessMessage> message) {
-  channel_.Send(ipc::Encode(ipc::ProcessMessage{frame_id, message}));
+  channel_.Send(ipc::ProcessMessage{frame_id, message});
 }
 
 }  // namespace renderer

@@ -18,7 +18,8 @@
 
 #include "include/cef_app.h"
 #include "include/cef_render_process_handler.h"
-#include "ipc/pipe_channel_win.h"
+#include "ipc/page_protocol.h"
+#include "ipc/renderer_endpoint_win.h"
 #include "ipc/renderer_messages.h"
 #include "renderer/page_link.h"
 #include "renderer/renderer_browser.h"
@@ -42,8 +43,8 @@ class RendererRuntime : public PageLink {
 
   // PageLink methods.
   bool Run(V8ContextImpl* context,
-           const nlohmann::json& ops,
-           nlohmann::json* result,
+           const ipc::PageOps& ops,
+           ipc::PageValue* result,
            std::string* exception) override;
   int epoch() const override { return epoch_; }
   CefRefPtr<V8ContextImpl> CurrentContext() override;
@@ -61,39 +62,39 @@ class RendererRuntime : public PageLink {
     int awaiting = 0;     // token of the "need" we wait on
     bool continued = false;
     std::string next_request;
-    nlohmann::json result;
+    ipc::PageOutcome result;
   };
 
-  void OnMessage(nlohmann::json message);
+  void OnMessage(ipc::ToRenderer message);
   void OnClosed(const std::string& reason);
   void PumpQueued();
   // Takes and handles the next message; false when the channel closed and
   // nothing is left.
   bool DispatchNext(DWORD wait_ms);
-  void Dispatch(const nlohmann::json& message);
+  void Dispatch(const ipc::ToRenderer& message);
   void HandlePageRequest(const ipc::Call& message);
-  void Reply(const std::string& request, nlohmann::json body);
+  void Reply(const std::string& request, ipc::PageAnswer body);
   void FlushQueued();
   bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms);
 
   // A page request the renderer now answers; calls nest.
   Call* BeginCall(CefRefPtr<V8ContextImpl> context, const std::string& request);
   // Answers the innermost call with |answer| and the work queued for its page.
-  void FinishCall(nlohmann::json answer);
+  void FinishCall(ipc::PageAnswer answer);
   void CreateContext(const std::string& request,
                      const ipc::CallFrame& frame,
-                     const nlohmann::json& body);
+                     const ipc::PageRequest& body);
   void ReleaseContext(CefRefPtr<V8ContextImpl> context);
-  nlohmann::json CallFunction(Call* call, const nlohmann::json& body);
+  ipc::PageAnswer CallFunction(Call* call, const ipc::PageRequest& body);
 
   CefRefPtr<CefApp> app_;
   CefRefPtr<CefRenderProcessHandler> handler_;
   CefRefPtr<RendererBrowser> browser_;
-  ipc::PipeChannel channel_;
+  ipc::RendererEndpoint channel_;
   int exception_stack_size_ = 0;
 
   std::mutex mutex_;
-  std::deque<nlohmann::json> inbox_;
+  std::deque<ipc::ToRenderer> inbox_;
   bool closed_ = false;
   HANDLE arrived_ = nullptr;
 
@@ -108,7 +109,7 @@ class RendererRuntime : public PageLink {
   std::vector<std::unique_ptr<Call>> calls_;
   std::vector<CefRefPtr<V8ContextImpl>> entered_;
   std::map<std::string, CefRefPtr<V8ContextImpl>> contexts_;  // by key
-  std::map<int, nlohmann::json> eval_results_;
+  std::map<int, ipc::PageOutcome> eval_results_;
 };
 
 }  // namespace renderer

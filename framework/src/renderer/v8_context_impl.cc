@@ -21,12 +21,11 @@ bool CefV8Context::InContext() {
 
 CefRefPtr<CefV8StackTrace> CefV8StackTrace::GetCurrent(int frame_limit) {
   // The page's stack is not visible from here while it waits for us.
-  return renderer::V8StackTraceImpl::FromStackText(std::string(), frame_limit).get();
+  return renderer::V8StackTraceImpl::FromStackText(std::string(), frame_limit)
+      .get();
 }
 
 namespace renderer {
-
-using Json = nlohmann::json;
 
 V8ContextImpl::V8ContextImpl(const std::string& key,
                              CefRefPtr<CefBrowser> browser,
@@ -41,7 +40,7 @@ V8ContextImpl::~V8ContextImpl() = default;
 void V8ContextImpl::MarkGone() {
   valid_ = false;
   functions_.clear();
-  queued_ = Json::array();
+  queued_.clear();
 }
 
 int V8ContextImpl::AddFunction(CefRefPtr<V8ValueImpl> function) {
@@ -57,20 +56,22 @@ CefRefPtr<V8ValueImpl> V8ContextImpl::FindFunction(int id) const {
   return it == functions_.end() ? nullptr : it->second;
 }
 
-void V8ContextImpl::Queue(Json op) {
+void V8ContextImpl::Queue(ipc::PageOp op) {
   if (valid_)
     queued_.push_back(std::move(op));
 }
 
-Json V8ContextImpl::TakeQueued() {
-  Json ops = Json::array();
+ipc::PageOps V8ContextImpl::TakeQueued() {
+  ipc::PageOps ops;
   ops.swap(queued_);
   return ops;
 }
 
 CefRefPtr<CefV8Value> V8ContextImpl::GetGlobal() {
-  CefRefPtr<V8ValueImpl> global = V8ValueImpl::FromPage(
-      this, Json::array({"r", 0, "o", nullptr}));
+  // The window is the page's object 0; nothing of it is known here.
+  ipc::PageValue window = ipc::PageValue::Reference(0);
+  window.from_page = true;
+  CefRefPtr<V8ValueImpl> global = V8ValueImpl::FromPage(this, window);
   return global.get();
 }
 
@@ -104,10 +105,12 @@ bool V8ContextImpl::Eval(const CefString& code,
   std::string text = code.ToString();
   if (!script_url.empty())
     text += "\n//# sourceURL=" + script_url.ToString();
-  Json result;
+  ipc::PageOp op;
+  op.verb = ipc::PageOp::Verb::kEval;
+  op.code = text;
+  ipc::PageValue result;
   std::string error;
-  if (!link->Run(this, Json::array({{"eval", nullptr, text}}), &result,
-                 &error)) {
+  if (!link->Run(this, {op}, &result, &error)) {
     exception = new V8ExceptionImpl(error, script_url.ToString(), start_line);
     return false;
   }

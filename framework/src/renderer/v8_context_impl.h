@@ -7,11 +7,10 @@
 #include <map>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "include/cef_browser.h"
 #include "include/cef_frame.h"
 #include "include/cef_v8.h"
+#include "ipc/page_protocol.h"
 
 namespace renderer {
 
@@ -37,8 +36,8 @@ class V8ContextImpl : public CefV8Context {
 
   // Operations on the document that need no answer; they run before the
   // next thing that does.
-  void Queue(nlohmann::json op);
-  nlohmann::json TakeQueued();
+  void Queue(ipc::PageOp op);
+  ipc::PageOps TakeQueued();
   bool has_queued() const { return !queued_.empty(); }
 
   // CefV8Context methods.
@@ -62,7 +61,7 @@ class V8ContextImpl : public CefV8Context {
   int64 frame_id_;
   bool valid_ = true;
   std::map<int, CefRefPtr<V8ValueImpl>> functions_;
-  nlohmann::json queued_ = nlohmann::json::array();
+  ipc::PageOps queued_;
 
   IMPLEMENT_REFCOUNTING(V8ContextImpl);
 };

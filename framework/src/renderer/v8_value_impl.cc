@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "devtools/base64.h"
 #include "include/base/cef_logging.h"
 #include "renderer/page_link.h"
 #include "renderer/v8_context_impl.h"
@@ -12,8 +11,10 @@
 
 namespace renderer {
 
-using Json = nlohmann::json;
 using Kind = V8ValueImpl::Kind;
+using ipc::PageValue;
+using PageType = ipc::PageValue::Type;
+using Verb = ipc::PageOp::Verb;
 
 namespace {
 
@@ -130,8 +131,12 @@ V8ValueImpl::V8ValueImpl(Kind kind) : kind_(kind) {}
 V8ValueImpl::~V8ValueImpl() {
   // The page's table entry is only ours to drop when the page handed it to
   // us; objects we moved there may still be referenced by the page.
-  if (context_ && page_id_ < 0 && context_->IsValid())
-    context_->Queue({"rel", nullptr, Json::array({page_id_})});
+  if (context_ && page_id_ < 0 && context_->IsValid()) {
+    ipc::PageOp release;
+    release.verb = Verb::kRelease;
+    release.released.push_back(page_id_);
+    context_->Queue(std::move(release));
+  }
   if (kind_ == Kind::kArrayBuffer && release_callback_ && buffer_ &&
       !context_) {
     release_callback_->ReleaseBuffer(buffer_);
@@ -139,157 +144,149 @@ V8ValueImpl::~V8ValueImpl() {
 }
 
 // ---------------------------------------------------------------------------
-// Page descriptions
+// Values crossing into and out of the page
 
 CefRefPtr<V8ValueImpl> V8ValueImpl::FromPage(V8ContextImpl* context,
-                                             const Json& d) {
-  if (!d.is_array() || d.empty() || !d[0].is_string())
-    return new V8ValueImpl(Kind::kUndefined);
-  const std::string type = d[0].get<std::string>();
-  auto number = [&](size_t i) {
-    return d.size() > i && d[i].is_number() ? d[i].get<double>() : 0.0;
-  };
-  if (type == "n")
-    return new V8ValueImpl(Kind::kNull);
-  if (type == "b") {
-    CefRefPtr<V8ValueImpl> v = new V8ValueImpl(Kind::kBool);
-    v->bool_value_ = d.size() > 1 && d[1].is_boolean() && d[1].get<bool>();
-    return v;
-  }
-  if (type == "i" || type == "ui" || type == "d" || type == "dt") {
-    CefRefPtr<V8ValueImpl> v = new V8ValueImpl(
-        type == "i" ? Kind::kInt
-                    : type == "ui" ? Kind::kUInt
-                                   : type == "d" ? Kind::kDouble : Kind::kDate);
-    v->number_ = number(1);
-    return v;
-  }
-  if (type == "dn") {
-    CefRefPtr<V8ValueImpl> v = new V8ValueImpl(Kind::kDouble);
-    std::string text = d.size() > 1 && d[1].is_string() ? d[1].get<std::string>()
-                                                        : "NaN";
-    v->number_ = text == "Infinity" ? std::numeric_limits<double>::infinity()
-                 : text == "-Infinity"
-                     ? -std::numeric_limits<double>::infinity()
-                     : std::numeric_limits<double>::quiet_NaN();
-    return v;
-  }
-  if (type == "s") {
-    CefRefPtr<V8ValueImpl> v = new V8ValueImpl(Kind::kString);
-    v->string_ = d.size() > 1 && d[1].is_string() ? d[1].get<std::string>()
-                                                  : std::string();
-    return v;
-  }
-  if (type == "r" && d.size() >= 3 && d[1].is_number_integer() &&
-      d[2].is_string()) {
-    const std::string what = d[2].get<std::string>();
-    Kind kind = what == "f"    ? Kind::kFunction
-                : what == "a"  ? Kind::kArray
-                : what == "ab" ? Kind::kArrayBuffer
-                               : Kind::kObject;
-    CefRefPtr<V8ValueImpl> v = new V8ValueImpl(kind);
-    v->context_ = context;
-    v->page_id_ = d[1].get<long long>();
-    if (kind == Kind::kFunction && d.size() > 3 && d[3].is_string())
-      v->function_name_ = d[3].get<std::string>();
-    if (kind == Kind::kArray) {
-      v->array_length_ = static_cast<int>(number(3));
-      if (d.size() > 4 && d[4].is_array()) {
-        for (const Json& item : d[4])
-          v->elements_.push_back(FromPage(context, item).get());
-        v->has_snapshot_ = true;
-      }
+                                             const PageValue& d) {
+  switch (d.type) {
+    case PageType::kNull:
+      return new V8ValueImpl(Kind::kNull);
+    case PageType::kBool: {
+      CefRefPtr<V8ValueImpl> v = new V8ValueImpl(Kind::kBool);
+      v->bool_value_ = d.boolean;
+      return v;
     }
-    if (kind == Kind::kArrayBuffer)
-      v->buffer_length_ = static_cast<size_t>(number(3));
-    if (kind == Kind::kObject && d.size() > 3 && d[3].is_array()) {
-      for (const Json& entry : d[3]) {
-        if (!entry.is_array() || entry.size() != 2 || !entry[0].is_string())
-          continue;
-        Property property;
-        property.value = FromPage(context, entry[1]).get();
-        v->properties_.emplace_back(entry[0].get<std::string>(), property);
-      }
+    case PageType::kInt:
+    case PageType::kUInt:
+    case PageType::kDouble:
+    case PageType::kDate: {
+      CefRefPtr<V8ValueImpl> v =
+          new V8ValueImpl(d.type == PageType::kInt      ? Kind::kInt
+                          : d.type == PageType::kUInt   ? Kind::kUInt
+                          : d.type == PageType::kDouble ? Kind::kDouble
+                                                        : Kind::kDate);
+      v->number_ = d.number;
+      return v;
+    }
+    case PageType::kString: {
+      CefRefPtr<V8ValueImpl> v = new V8ValueImpl(Kind::kString);
+      v->string_ = d.text;
+      return v;
+    }
+    case PageType::kPageObject:
+      break;
+    default:
+      // The page never hands over objects of ours.
+      return new V8ValueImpl(Kind::kUndefined);
+  }
+  using ObjectKind = PageValue::ObjectKind;
+  Kind kind = d.object_kind == ObjectKind::kFunction      ? Kind::kFunction
+              : d.object_kind == ObjectKind::kArray       ? Kind::kArray
+              : d.object_kind == ObjectKind::kArrayBuffer ? Kind::kArrayBuffer
+                                                          : Kind::kObject;
+  CefRefPtr<V8ValueImpl> v = new V8ValueImpl(kind);
+  v->context_ = context;
+  v->page_id_ = d.id;
+  if (kind == Kind::kFunction)
+    v->function_name_ = d.text;
+  if (kind == Kind::kArray) {
+    v->array_length_ = static_cast<int>(d.number);
+    if (d.described) {
+      for (const PageValue& item : d.items)
+        v->elements_.push_back(FromPage(context, item).get());
       v->has_snapshot_ = true;
-      v->snapshot_complete_ = d.size() > 4 && d[4] == 1;
     }
-    PageLink* link = PageLink::Get();
-    v->snapshot_epoch_ = link ? link->epoch() : 0;
-    return v;
   }
-  return new V8ValueImpl(Kind::kUndefined);
+  if (kind == Kind::kArrayBuffer)
+    v->buffer_length_ = static_cast<size_t>(d.number);
+  if (kind == Kind::kObject && d.described) {
+    for (const ipc::PageProperty& entry : d.properties) {
+      Property property;
+      property.value = FromPage(context, entry.value).get();
+      v->properties_.emplace_back(entry.name, property);
+    }
+    v->has_snapshot_ = true;
+    v->snapshot_complete_ = d.complete;
+  }
+  PageLink* link = PageLink::Get();
+  v->snapshot_epoch_ = link ? link->epoch() : 0;
+  return v;
 }
 
-Json V8ValueImpl::ToPage(V8ContextImpl* context, CefRefPtr<CefV8Value> base) {
+PageValue V8ValueImpl::ToPage(V8ContextImpl* context,
+                              CefRefPtr<CefV8Value> base) {
   CefRefPtr<V8ValueImpl> value = Impl(base);
   if (!value)
-    return Json::array({"u"});
+    return PageValue::Undefined();
+  PageValue out;
   switch (value->kind_) {
     case Kind::kUndefined:
-      return Json::array({"u"});
+      return out;
     case Kind::kNull:
-      return Json::array({"n"});
+      return PageValue::Of(PageType::kNull);
     case Kind::kBool:
-      return {"b", value->bool_value_};
+      out.type = PageType::kBool;
+      out.boolean = value->bool_value_;
+      return out;
     case Kind::kInt:
-      return {"i", static_cast<int32>(value->number_)};
     case Kind::kUInt:
-      return {"ui", static_cast<uint32>(value->number_)};
     case Kind::kDouble:
-      if (!std::isfinite(value->number_)) {
-        return {"dn", std::isnan(value->number_) ? "NaN"
-                      : value->number_ > 0       ? "Infinity"
-                                                 : "-Infinity"};
-      }
-      return {"d", value->number_};
     case Kind::kDate:
-      return {"dt", value->number_};
+      out.type = value->kind_ == Kind::kInt      ? PageType::kInt
+                 : value->kind_ == Kind::kUInt   ? PageType::kUInt
+                 : value->kind_ == Kind::kDouble ? PageType::kDouble
+                                                 : PageType::kDate;
+      out.number = value->number_;
+      return out;
     case Kind::kString:
-      return {"s", value->string_.ToString()};
+      out.type = PageType::kString;
+      out.text = value->string_.ToString();
+      return out;
     default:
       break;
   }
   if (value->context_) {
     if (value->context_.get() != context)
       LOG(WARNING) << "An object of one document was handed to another";
-    return {"r", value->page_id_};
+    return PageValue::Reference(value->page_id_);
   }
   // An object held here moves into the page now.
   PageLink* link = PageLink::Get();
   const long long id = link ? link->NextObjectId() : 1;
   value->context_ = context;
   value->page_id_ = id;
+  out.id = id;
   switch (value->kind_) {
-    case Kind::kFunction: {
-      const int function_id = context->AddFunction(value);
-      return {"f", id, function_id, value->function_name_.ToString()};
-    }
+    case Kind::kFunction:
+      out.type = PageType::kNewFunction;
+      out.function_id = context->AddFunction(value);
+      out.text = value->function_name_.ToString();
+      return out;
     case Kind::kArray: {
-      Json items = Json::array();
+      out.type = PageType::kNewArray;
       for (int i = 0; i < value->array_length_; ++i) {
-        items.push_back(i < static_cast<int>(value->elements_.size())
-                            ? ToPage(context, value->elements_[i])
-                            : Json::array({"u"}));
+        out.items.push_back(i < static_cast<int>(value->elements_.size())
+                                ? ToPage(context, value->elements_[i])
+                                : PageValue::Undefined());
       }
       value->elements_.clear();
-      return {"a", id, items};
+      return out;
     }
     case Kind::kArrayBuffer: {
-      std::string bytes(static_cast<const char*>(value->buffer_),
-                        value->buffer_ ? value->buffer_length_ : 0);
+      out.type = PageType::kNewArrayBuffer;
+      out.text.assign(static_cast<const char*>(value->buffer_),
+                      value->buffer_ ? value->buffer_length_ : 0);
       // The page gets its own copy: our buffer is free again.
       if (value->release_callback_ && value->buffer_)
         value->release_callback_->ReleaseBuffer(value->buffer_);
       value->buffer_ = nullptr;
-      return {"ab", id, devtools::Base64Encode(bytes)};
+      return out;
     }
     default: {
-      Json plain = Json::array();
-      Json accessors = Json::array();
+      out.type = PageType::kNewObject;
       for (auto& entry : value->properties_) {
         if (entry.second.by_accessor) {
           // The page's getter and setter call back into the accessor.
-          CefRefPtr<V8ValueImpl> self = value;
           class AccessorBridge : public CefV8Handler {
            public:
             AccessorBridge(CefRefPtr<CefV8Accessor> accessor,
@@ -321,18 +318,24 @@ Json V8ValueImpl::ToPage(V8ContextImpl* context, CefRefPtr<CefV8Value> base) {
           if (!value->accessor_)
             continue;
           CefRefPtr<CefV8Value> getter = CefV8Value::CreateFunction(
-              entry.first, new AccessorBridge(value->accessor_, entry.first,
-                                              false));
+              entry.first,
+              new AccessorBridge(value->accessor_, entry.first, false));
           CefRefPtr<CefV8Value> setter = CefV8Value::CreateFunction(
-              entry.first, new AccessorBridge(value->accessor_, entry.first,
-                                              true));
-          accessors.push_back({entry.first, ToPage(context, getter),
-                               ToPage(context, setter),
-                               entry.second.attributes});
+              entry.first,
+              new AccessorBridge(value->accessor_, entry.first, true));
+          ipc::PageAccessor accessor;
+          accessor.name = entry.first;
+          accessor.getter = ToPage(context, getter);
+          accessor.setter = ToPage(context, setter);
+          accessor.attributes = entry.second.attributes;
+          out.accessors.push_back(std::move(accessor));
           continue;
         }
-        plain.push_back({entry.first, ToPage(context, entry.second.value),
-                         entry.second.attributes});
+        ipc::PageProperty property;
+        property.name = entry.first;
+        property.value = ToPage(context, entry.second.value);
+        property.attributes = entry.second.attributes;
+        out.properties.push_back(std::move(property));
       }
       if (value->interceptor_) {
         LOG(WARNING) << "An object with an interceptor moved into the page "
@@ -340,7 +343,7 @@ Json V8ValueImpl::ToPage(V8ContextImpl* context, CefRefPtr<CefV8Value> base) {
                         "interceptor";
       }
       value->properties_.clear();
-      return {"o", id, plain, accessors};
+      return out;
     }
   }
 }
@@ -469,10 +472,12 @@ bool V8ValueImpl::SnapshotUsable() const {
 bool V8ValueImpl::KnownAbsent(const std::string& key) const {
   // What every plain object inherits is still the page's to answer.
   static const char* const kInherited[] = {
-      "constructor",      "__defineGetter__", "__defineSetter__",
-      "hasOwnProperty",   "__lookupGetter__", "__lookupSetter__",
-      "isPrototypeOf",    "propertyIsEnumerable", "toString",
-      "valueOf",          "__proto__",        "toLocaleString"};
+      "constructor",      "__defineGetter__",
+      "__defineSetter__", "hasOwnProperty",
+      "__lookupGetter__", "__lookupSetter__",
+      "isPrototypeOf",    "propertyIsEnumerable",
+      "toString",         "valueOf",
+      "__proto__",        "toLocaleString"};
   if (!snapshot_complete_)
     return false;
   for (const char* inherited : kInherited) {
@@ -490,7 +495,27 @@ V8ValueImpl::Property* V8ValueImpl::FindLocal(const std::string& key) {
   return nullptr;
 }
 
-CefRefPtr<CefV8Value> V8ValueImpl::PageOp(Json op, bool want_result) {
+ipc::PageOp V8ValueImpl::OpOnThis(Verb verb) const {
+  ipc::PageOp op;
+  op.verb = verb;
+  op.target = page_id_;
+  return op;
+}
+
+ipc::PageOp V8ValueImpl::OpOnThis(Verb verb, const std::string& name) const {
+  ipc::PageOp op = OpOnThis(verb);
+  op.name = name;
+  return op;
+}
+
+ipc::PageOp V8ValueImpl::OpOnThis(Verb verb, int index) const {
+  ipc::PageOp op = OpOnThis(verb);
+  op.by_index = true;
+  op.index = index;
+  return op;
+}
+
+CefRefPtr<CefV8Value> V8ValueImpl::RunOnPage(ipc::PageOp op, bool want_result) {
   PageLink* link = PageLink::Get();
   if (!link || !context_ || !context_->IsValid()) {
     SetException("The page of this object is gone");
@@ -500,9 +525,9 @@ CefRefPtr<CefV8Value> V8ValueImpl::PageOp(Json op, bool want_result) {
     context_->Queue(std::move(op));
     return CefV8Value::CreateBool(true);
   }
-  Json result;
+  PageValue result;
   std::string exception;
-  if (!link->Run(context_.get(), Json::array({op}), &result, &exception)) {
+  if (!link->Run(context_.get(), {std::move(op)}, &result, &exception)) {
     SetException(exception);
     return nullptr;
   }
@@ -523,8 +548,7 @@ bool V8ValueImpl::HasValue(const CefString& key) {
     if (KnownAbsent(name))
       return false;
   }
-  CefRefPtr<CefV8Value> result =
-      PageOp({"has", Json::array({"r", page_id_}), name}, true);
+  CefRefPtr<CefV8Value> result = RunOnPage(OpOnThis(Verb::kHas, name), true);
   return result && result->GetBoolValue();
 }
 
@@ -535,8 +559,7 @@ bool V8ValueImpl::HasValue(int index) {
     return kind_ == Kind::kArray && index < array_length_ &&
            elements_[index] != nullptr;
   }
-  CefRefPtr<CefV8Value> result =
-      PageOp({"has", Json::array({"r", page_id_}), index}, true);
+  CefRefPtr<CefV8Value> result = RunOnPage(OpOnThis(Verb::kHas, index), true);
   return result && result->GetBoolValue();
 }
 
@@ -556,8 +579,7 @@ bool V8ValueImpl::DeleteValue(const CefString& key) {
     return true;
   }
   has_snapshot_ = false;
-  CefRefPtr<CefV8Value> result =
-      PageOp({"del", Json::array({"r", page_id_}), name}, true);
+  CefRefPtr<CefV8Value> result = RunOnPage(OpOnThis(Verb::kDelete, name), true);
   return result && result->GetBoolValue();
 }
 
@@ -571,7 +593,7 @@ bool V8ValueImpl::DeleteValue(int index) {
   }
   has_snapshot_ = false;
   CefRefPtr<CefV8Value> result =
-      PageOp({"del", Json::array({"r", page_id_}), index}, true);
+      RunOnPage(OpOnThis(Verb::kDelete, index), true);
   return result && result->GetBoolValue();
 }
 
@@ -613,7 +635,7 @@ CefRefPtr<CefV8Value> V8ValueImpl::GetValue(const CefString& key) {
     if (KnownAbsent(name))
       return CefV8Value::CreateUndefined();
   }
-  return PageOp({"get", Json::array({"r", page_id_}), name}, true);
+  return RunOnPage(OpOnThis(Verb::kGet, name), true);
 }
 
 CefRefPtr<CefV8Value> V8ValueImpl::GetValue(int index) {
@@ -639,7 +661,7 @@ CefRefPtr<CefV8Value> V8ValueImpl::GetValue(int index) {
       index < static_cast<int>(elements_.size())) {
     return elements_[index];
   }
-  return PageOp({"get", Json::array({"r", page_id_}), index}, true);
+  return RunOnPage(OpOnThis(Verb::kGet, index), true);
 }
 
 bool V8ValueImpl::SetValue(const CefString& key,
@@ -674,9 +696,10 @@ bool V8ValueImpl::SetValue(const CefString& key,
     return true;
   }
   has_snapshot_ = false;
-  Json op = {"set", Json::array({"r", page_id_}), name,
-             ToPage(context_.get(), value), static_cast<int>(attribute)};
-  return PageOp(std::move(op), false) != nullptr;
+  ipc::PageOp op = OpOnThis(Verb::kDefine, name);
+  op.value = ToPage(context_.get(), value);
+  op.attributes = static_cast<int>(attribute);
+  return RunOnPage(std::move(op), false) != nullptr;
 }
 
 bool V8ValueImpl::SetValue(int index, CefRefPtr<CefV8Value> value) {
@@ -698,9 +721,9 @@ bool V8ValueImpl::SetValue(int index, CefRefPtr<CefV8Value> value) {
     return true;
   }
   has_snapshot_ = false;
-  Json op = {"put", Json::array({"r", page_id_}), index,
-             ToPage(context_.get(), value)};
-  return PageOp(std::move(op), false) != nullptr;
+  ipc::PageOp op = OpOnThis(Verb::kPut, index);
+  op.value = ToPage(context_.get(), value);
+  return RunOnPage(std::move(op), false) != nullptr;
 }
 
 bool V8ValueImpl::SetValue(const CefString& key,
@@ -741,8 +764,7 @@ bool V8ValueImpl::GetKeys(std::vector<CefString>& keys) {
     }
     return true;
   }
-  CefRefPtr<CefV8Value> result =
-      PageOp({"keys", Json::array({"r", page_id_})}, true);
+  CefRefPtr<CefV8Value> result = RunOnPage(OpOnThis(Verb::kKeys), true);
   if (!result || !result->IsArray())
     return false;
   for (int i = 0; i < result->GetArrayLength(); ++i)
@@ -769,8 +791,7 @@ int V8ValueImpl::GetArrayLength() {
     return 0;
   if (!context_ || SnapshotUsable())
     return array_length_;
-  CefRefPtr<CefV8Value> result =
-      PageOp({"len", Json::array({"r", page_id_})}, true);
+  CefRefPtr<CefV8Value> result = RunOnPage(OpOnThis(Verb::kLength), true);
   return result ? result->GetIntValue() : 0;
 }
 
@@ -835,16 +856,15 @@ CefRefPtr<CefV8Value> V8ValueImpl::ExecuteFunctionWithContext(
     SetException("The page of this function is gone");
     return nullptr;
   }
-  Json args = Json::array();
+  ipc::PageOp call = OpOnThis(Verb::kCall);
   for (const CefRefPtr<CefV8Value>& argument : arguments)
-    args.push_back(ToPage(context_.get(), argument));
-  Json self = object ? ToPage(context_.get(), object) : Json(nullptr);
-  Json result;
+    call.arguments.push_back(ToPage(context_.get(), argument));
+  call.has_self = object != nullptr;
+  if (object)
+    call.self = ToPage(context_.get(), object);
+  PageValue result;
   std::string error;
-  if (!link->Run(context_.get(),
-                 Json::array({{"call", Json::array({"r", page_id_}), self,
-                               args}}),
-                 &result, &error)) {
+  if (!link->Run(context_.get(), {std::move(call)}, &result, &error)) {
     SetException(error);
     return nullptr;
   }

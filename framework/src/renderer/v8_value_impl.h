@@ -12,9 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "include/cef_v8.h"
+#include "ipc/page_protocol.h"
 
 namespace renderer {
 
@@ -40,13 +39,13 @@ class V8ValueImpl : public CefV8Value {
   explicit V8ValueImpl(Kind kind);
   ~V8ValueImpl() override;
 
-  // A page value from its description (see the page script). Objects of
-  // the page become values standing for them.
+  // A value the page gave. Objects of the page become values standing for
+  // them.
   static CefRefPtr<V8ValueImpl> FromPage(V8ContextImpl* context,
-                                         const nlohmann::json& description);
-  // The description of |value| for the page of |context|. Objects held
-  // here move into the page with it: from then on they are the page's.
-  static nlohmann::json ToPage(V8ContextImpl* context,
+                                         const ipc::PageValue& value);
+  // |value| as the page of |context| is to receive it. Objects held here
+  // move into the page with it: from then on they are the page's.
+  static ipc::PageValue ToPage(V8ContextImpl* context,
                                CefRefPtr<CefV8Value> value);
 
   Kind kind() const { return kind_; }
@@ -135,7 +134,11 @@ class V8ValueImpl : public CefV8Value {
   bool CheckObject(const char* what);
   // Runs |op| on this page object; null (with the exception kept) when
   // the page threw or is gone.
-  CefRefPtr<CefV8Value> PageOp(nlohmann::json op, bool want_result);
+  CefRefPtr<CefV8Value> RunOnPage(ipc::PageOp op, bool want_result);
+  // An op of |verb| on this page object, by name or by index.
+  ipc::PageOp OpOnThis(ipc::PageOp::Verb verb) const;
+  ipc::PageOp OpOnThis(ipc::PageOp::Verb verb, const std::string& name) const;
+  ipc::PageOp OpOnThis(ipc::PageOp::Verb verb, int index) const;
   bool SnapshotUsable() const;
   bool KnownAbsent(const std::string& key) const;
   Property* FindLocal(const std::string& key);

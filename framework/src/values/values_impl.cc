@@ -564,7 +564,7 @@ CefRefPtr<CefListValue> CefListValue::Create() {
 namespace {
 
 // Deep structures are cut off rather than recursing without bound.
-const int kMaxDepth = 64;
+const int kMaxDepth = cef_values::kMaxJsonDepth;
 
 nlohmann::json SlotToJson(const Slot& s, int depth) {
   if (depth > kMaxDepth)
@@ -611,8 +611,13 @@ Slot JsonToSlot(const nlohmann::json& j, int depth) {
   if (j.is_boolean()) {
     s.type = VTYPE_BOOL;
     s.b = j.get<bool>();
-  } else if (j.is_number_integer() && j.get<int64_t>() >= INT32_MIN &&
-             j.get<int64_t>() <= INT32_MAX) {
+  } else if (j.is_number_unsigned() && j.get<uint64_t>() <= INT32_MAX) {
+    // Checked apart from signed numbers: read as signed, a value above the
+    // signed range would wrap into a small negative int.
+    s.type = VTYPE_INT;
+    s.i = static_cast<int>(j.get<uint64_t>());
+  } else if (j.is_number_integer() && !j.is_number_unsigned() &&
+             j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX) {
     s.type = VTYPE_INT;
     s.i = static_cast<int>(j.get<int64_t>());
   } else if (j.is_number()) {
@@ -657,6 +662,16 @@ nlohmann::json ListToJson(CefRefPtr<CefListValue> list) {
   s.type = VTYPE_LIST;
   s.list = list;
   return SlotToJson(s, 0);
+}
+
+nlohmann::json ValueToJson(CefRefPtr<CefValue> value) {
+  if (!value)
+    return nullptr;
+  return SlotToJson(SlotOf(value), 0);
+}
+
+CefRefPtr<CefValue> JsonToValue(const nlohmann::json& json) {
+  return new ValueImpl(JsonToSlot(json, 0));
 }
 
 CefRefPtr<CefDictionaryValue> JsonToDictionary(const nlohmann::json& object) {

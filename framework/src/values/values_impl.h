@@ -13,7 +13,16 @@ namespace cef_values {
 nlohmann::json DictionaryToJson(CefRefPtr<CefDictionaryValue> dictionary);
 nlohmann::json ListToJson(CefRefPtr<CefListValue> list);
 CefRefPtr<CefDictionaryValue> JsonToDictionary(const nlohmann::json& object);
+// Any value; null for a null |value|.
+nlohmann::json ValueToJson(CefRefPtr<CefValue> value);
 CefRefPtr<CefListValue> JsonToList(const nlohmann::json& array);
+// Any JSON value; containers nested deeper than kMaxJsonDepth levels come
+// back as null.
+CefRefPtr<CefValue> JsonToValue(const nlohmann::json& json);
+
+// The deepest nesting the containers convert; deeper parts are cut off
+// rather than recursed into without bound.
+constexpr int kMaxJsonDepth = 64;
 
 }  // namespace cef_values
 

@@ -1,5 +1,7 @@
 #include "engine/page/pdf_printer.h"
 
+#include "cdp/page.h"
+
 #include "gtest/gtest.h"
 #include "include/internal/cef_types_browser.h"
 
@@ -16,8 +18,8 @@ TEST(PdfPrintParamsTest, SettingsBecomeInchesAndHeaderTextIsEscaped) {
   settings.margin_left = 36;
   settings.header_footer_enabled = 1;
   settings.header_footer_title = "A <b>bold</b> & title";
-  devtools::Json params =
-      engine::PdfPrintParams(settings, "kovrel://x/?q=<script>");
+  devtools::Json params = cdp::page::ToJson(
+      engine::PdfPrintCommand(settings, "kovrel://x/?q=<script>"));
   EXPECT_DOUBLE_EQ(8.5, params["paperWidth"].get<double>());
   EXPECT_DOUBLE_EQ(11.0, params["paperHeight"].get<double>());
   EXPECT_DOUBLE_EQ(0.5, params["scale"].get<double>());
@@ -32,10 +34,10 @@ TEST(PdfPrintParamsTest, SettingsBecomeInchesAndHeaderTextIsEscaped) {
   EXPECT_EQ(std::string::npos, footer.find("<script>"));
 
   settings.header_footer_url = "kovrel://given/";
-  EXPECT_NE(std::string::npos,
-            engine::PdfPrintParams(settings, "ignored")["footerTemplate"]
-                .get<std::string>()
-                .find("kovrel://given/"));
+  EXPECT_NE(std::string::npos, cdp::page::ToJson(engine::PdfPrintCommand(
+                                   settings, "ignored"))["footerTemplate"]
+                                   .get<std::string>()
+                                   .find("kovrel://given/"));
 }
 
 }  // namespace

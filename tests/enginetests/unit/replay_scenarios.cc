@@ -1,7 +1,5 @@
 #include "replay_scenarios.h"
 
-#include <chrono>
-
 #include "engine_session.h"
 #include "include/cef_browser.h"
 #include "include/cef_task.h"
@@ -13,14 +11,10 @@ namespace {
 const int kStepTimeoutMs = 30000;
 const char kOrigin[] = "kovrel://replay.test/";
 
-std::string FrameLabel(CefRefPtr<CefFrame> frame) {
-  return frame && frame->IsMain() ? "main" : "sub";
-}
-
 bool Step(CefRefPtr<ScenarioClient> client,
           const std::string& line,
           std::string* error) {
-  if (client->WaitFor(line, kStepTimeoutMs))
+  if (client->WaitForLine(line, kStepTimeoutMs))
     return true;
   *error = "no \"" + line + "\" came";
   return false;
@@ -150,52 +144,6 @@ const Scenario* FindScenario(const std::string& name) {
   return nullptr;
 }
 
-std::string ScenarioClient::Number(CefRefPtr<CefBrowser> browser) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const int id = browser->GetIdentifier();
-  auto it = numbers_.find(id);
-  if (it == numbers_.end()) {
-    it = numbers_.emplace(id, static_cast<int>(numbers_.size()) + 1).first;
-    browsers_[it->second] = browser;
-  }
-  return std::to_string(it->second);
-}
-
-void ScenarioClient::Record(const std::string& line) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!CefCurrentlyOn(TID_UI))
-    off_ui_.push_back(line);
-  lines_.push_back(line);
-  changed_.notify_all();
-}
-
-bool ScenarioClient::WaitFor(const std::string& line, int timeout_ms) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-    for (const std::string& seen : lines_) {
-      if (seen == line)
-        return true;
-    }
-    return false;
-  });
-}
-
-std::vector<std::string> ScenarioClient::Lines() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return lines_;
-}
-
-std::vector<std::string> ScenarioClient::OffUiThread() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return off_ui_;
-}
-
-CefRefPtr<CefBrowser> ScenarioClient::Browser(int n) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = browsers_.find(n);
-  return it == browsers_.end() ? nullptr : it->second;
-}
-
 bool ScenarioClient::OnBeforePopup(CefRefPtr<CefBrowser> browser,
                                    CefRefPtr<CefFrame> frame,
                                    const CefString& target_url,
@@ -208,76 +156,15 @@ bool ScenarioClient::OnBeforePopup(CefRefPtr<CefBrowser> browser,
                                    CefBrowserSettings& settings,
                                    CefRefPtr<CefDictionaryValue>& extra_info,
                                    bool* no_javascript_access) {
-  Record(Number(browser) + " OnBeforePopup " + target_url.ToString() + " " +
-         target_frame_name.ToString());
+  Record(browser, "OnBeforePopup " + target_url.ToString() + " " +
+                      target_frame_name.ToString());
   client = this;
   return false;
 }
 
 void ScenarioClient::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
-  Record(Number(browser) + " OnAfterCreated" +
-         (browser->IsPopup() ? " popup" : ""));
-}
-
-void ScenarioClient::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
-  std::string number = Number(browser);
-  Record(number + " OnBeforeClose");
-  std::lock_guard<std::mutex> lock(mutex_);
-  browsers_.erase(std::stoi(number));
-}
-
-void ScenarioClient::OnLoadingStateChange(CefRefPtr<CefBrowser> browser,
-                                          bool isLoading,
-                                          bool canGoBack,
-                                          bool canGoForward) {
-  Record(Number(browser) + " OnLoadingStateChange " +
-         (isLoading ? "loading" : "done"));
-}
-
-void ScenarioClient::OnLoadStart(CefRefPtr<CefBrowser> browser,
-                                 CefRefPtr<CefFrame> frame,
-                                 TransitionType transition_type) {
-  Record(Number(browser) + " OnLoadStart " + FrameLabel(frame) + " " +
-         frame->GetURL().ToString());
-}
-
-void ScenarioClient::OnLoadEnd(CefRefPtr<CefBrowser> browser,
-                               CefRefPtr<CefFrame> frame,
-                               int httpStatusCode) {
-  Record(Number(browser) + " OnLoadEnd " + FrameLabel(frame) + " " +
-         std::to_string(httpStatusCode) + " " + frame->GetURL().ToString());
-}
-
-void ScenarioClient::OnLoadError(CefRefPtr<CefBrowser> browser,
-                                 CefRefPtr<CefFrame> frame,
-                                 ErrorCode errorCode,
-                                 const CefString& errorText,
-                                 const CefString& failedUrl) {
-  Record(Number(browser) + " OnLoadError " + std::to_string(errorCode) + " " +
-         failedUrl.ToString());
-}
-
-void ScenarioClient::OnAddressChange(CefRefPtr<CefBrowser> browser,
-                                     CefRefPtr<CefFrame> frame,
-                                     const CefString& url) {
-  Record(Number(browser) + " OnAddressChange " + FrameLabel(frame) + " " +
-         url.ToString());
-}
-
-void ScenarioClient::OnTitleChange(CefRefPtr<CefBrowser> browser,
-                                   const CefString& title) {
-  Record(Number(browser) + " OnTitleChange " + title.ToString());
-}
-
-bool ScenarioClient::OnConsoleMessage(CefRefPtr<CefBrowser> browser,
-                                      cef_log_severity_t level,
-                                      const CefString& message,
-                                      const CefString& source,
-                                      int line) {
-  Record(Number(browser) + " OnConsoleMessage " + std::to_string(level) + " " +
-         message.ToString() + " @" + source.ToString() + ":" +
-         std::to_string(line));
-  return true;
+  Record(browser,
+         std::string("OnAfterCreated") + (browser->IsPopup() ? " popup" : ""));
 }
 
 bool ScenarioClient::OnJSDialog(CefRefPtr<CefBrowser> browser,
@@ -290,8 +177,9 @@ bool ScenarioClient::OnJSDialog(CefRefPtr<CefBrowser> browser,
   const char* kind = dialog_type == JSDIALOGTYPE_CONFIRM  ? "confirm"
                      : dialog_type == JSDIALOGTYPE_PROMPT ? "prompt"
                                                           : "alert";
-  Record(Number(browser) + " OnJSDialog " + kind + " " +
-         message_text.ToString() + " from " + origin_url.ToString());
+  Record(browser, std::string("OnJSDialog ") + kind + " " +
+                      message_text.ToString() + " from " +
+                      origin_url.ToString());
   callback->Continue(
       dialog_type == JSDIALOGTYPE_CONFIRM ? confirm_answer_ : true,
       CefString());
@@ -303,7 +191,7 @@ bool ScenarioClient::OnBeforeUnloadDialog(
     const CefString& message_text,
     bool is_reload,
     CefRefPtr<CefJSDialogCallback> callback) {
-  Record(Number(browser) + " OnBeforeUnloadDialog");
+  Record(browser, "OnBeforeUnloadDialog");
   callback->Continue(true, CefString());
   return true;
 }

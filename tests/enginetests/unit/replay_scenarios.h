@@ -6,13 +6,11 @@
 #ifndef KOVREL_TESTS_ENGINETESTS_UNIT_REPLAY_SCENARIOS_H_
 #define KOVREL_TESTS_ENGINETESTS_UNIT_REPLAY_SCENARIOS_H_
 
-#include <condition_variable>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "callback_recorder.h"
 #include "include/cef_client.h"
 
 namespace enginetest {
@@ -21,18 +19,11 @@ namespace enginetest {
 // the number telling browsers apart in the order the client first saw them.
 // Alerts are accepted; confirms answered with |confirm_answer|; popups
 // allowed with this same client.
-class ScenarioClient : public CefClient,
-                       public CefDisplayHandler,
-                       public CefJSDialogHandler,
-                       public CefLifeSpanHandler,
-                       public CefLoadHandler {
+class ScenarioClient : public CallbackRecorder, public CefJSDialogHandler {
  public:
-  ScenarioClient() = default;
+  ScenarioClient() : CallbackRecorder(Numbering::kPerBrowser) {}
 
-  CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
   CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override { return this; }
-  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
-  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
 
   bool OnBeforePopup(CefRefPtr<CefBrowser> browser,
                      CefRefPtr<CefFrame> frame,
@@ -46,33 +37,8 @@ class ScenarioClient : public CefClient,
                      CefBrowserSettings& settings,
                      CefRefPtr<CefDictionaryValue>& extra_info,
                      bool* no_javascript_access) override;
+  // Tells popups apart from the browsers a scenario opens itself.
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
-  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
-  void OnLoadingStateChange(CefRefPtr<CefBrowser> browser,
-                            bool isLoading,
-                            bool canGoBack,
-                            bool canGoForward) override;
-  void OnLoadStart(CefRefPtr<CefBrowser> browser,
-                   CefRefPtr<CefFrame> frame,
-                   TransitionType transition_type) override;
-  void OnLoadEnd(CefRefPtr<CefBrowser> browser,
-                 CefRefPtr<CefFrame> frame,
-                 int httpStatusCode) override;
-  void OnLoadError(CefRefPtr<CefBrowser> browser,
-                   CefRefPtr<CefFrame> frame,
-                   ErrorCode errorCode,
-                   const CefString& errorText,
-                   const CefString& failedUrl) override;
-  void OnAddressChange(CefRefPtr<CefBrowser> browser,
-                       CefRefPtr<CefFrame> frame,
-                       const CefString& url) override;
-  void OnTitleChange(CefRefPtr<CefBrowser> browser,
-                     const CefString& title) override;
-  bool OnConsoleMessage(CefRefPtr<CefBrowser> browser,
-                        cef_log_severity_t level,
-                        const CefString& message,
-                        const CefString& source,
-                        int line) override;
   bool OnJSDialog(CefRefPtr<CefBrowser> browser,
                   const CefString& origin_url,
                   JSDialogType dialog_type,
@@ -87,26 +53,8 @@ class ScenarioClient : public CefClient,
 
   void set_confirm_answer(bool answer) { confirm_answer_ = answer; }
 
-  // Waits until |line| has been recorded; false on timeout.
-  bool WaitFor(const std::string& line, int timeout_ms);
-  std::vector<std::string> Lines();
-  // Callbacks that did not run on the framework's UI thread.
-  std::vector<std::string> OffUiThread();
-  // The |n|th browser (from 1); null when there is none (or it closed).
-  CefRefPtr<CefBrowser> Browser(int n);
-
  private:
-  std::string Number(CefRefPtr<CefBrowser> browser);
-  void Record(const std::string& line);
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> lines_;
-  std::vector<std::string> off_ui_;
-  std::map<int, int> numbers_;  // browser identifier -> number
-  std::map<int, CefRefPtr<CefBrowser>> browsers_;
   bool confirm_answer_ = true;
-  IMPLEMENT_REFCOUNTING(ScenarioClient);
 };
 
 struct Scenario {

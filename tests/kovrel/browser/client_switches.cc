@@ -11,6 +11,7 @@ const char kSslClientCertificate[] = "ssl-client-certificate";
 const char kAuthCredentialsFile[] = "auth-credentials-file";
 const char kAuthTestHost[] = "auth-test-host";
 const char kPopupUrl[] = "popup-url";
+const char kFilterUrl[] = "filter-url";
 
 }  // namespace switches
 }  // namespace client

@@ -24,6 +24,9 @@ extern const char kPopupUrl[];
 // Host name (no scheme or port) whose authentication requests get the
 // credentials above.
 extern const char kAuthTestHost[];
+// Responses whose URL begins with this text go through a pass-through
+// response filter.
+extern const char kFilterUrl[];
 
 }  // namespace switches
 }  // namespace client

@@ -185,10 +185,7 @@ void BuildTreeScript(std::string& target) {
 }
 
 void BuildTreeScript(std::string& target, const ScanEnvironment& environment) {
-  ScriptGeneration generation(selected_folder, environment);
-  ResetLastScriptText();
-  generation.BuildTree(target);
-  KeepScriptText(std::move(generation.text()));
+  BuildTreeScriptOf(selected_folder, target, environment, WalkOptions());
 }
 
 void BuildExtensionScript(std::string& target) {
@@ -197,7 +194,26 @@ void BuildExtensionScript(std::string& target) {
 
 void BuildExtensionScript(std::string& target,
                           const ScanEnvironment& environment) {
-  ScriptGeneration generation(selected_folder, environment);
+  BuildExtensionScriptOf(selected_folder, target, environment, WalkOptions());
+}
+
+void BuildTreeScriptOf(const std::string& folder,
+                       std::string& target,
+                       const ScanEnvironment& environment,
+                       const WalkOptions& options) {
+  ScriptGeneration generation(folder, environment, ScriptText::kDefaultLimit,
+                              options);
+  ResetLastScriptText();
+  generation.BuildTree(target);
+  KeepScriptText(std::move(generation.text()));
+}
+
+void BuildExtensionScriptOf(const std::string& folder,
+                            std::string& target,
+                            const ScanEnvironment& environment,
+                            const WalkOptions& options) {
+  ScriptGeneration generation(folder, environment, ScriptText::kDefaultLimit,
+                              options);
   ResetLastScriptText();
   generation.BuildExtensions(target);
   KeepExtensionResults(generation.extensions());

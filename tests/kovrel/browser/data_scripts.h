@@ -6,6 +6,7 @@
 namespace client {
 
 struct ScanEnvironment;
+struct WalkOptions;
 
 // Each call walks the folder the user chose (selected_folder) and replaces
 // |target| with a JavaScript program that the result pages load. When no
@@ -20,6 +21,16 @@ void BuildTreeScript(std::string& target, const ScanEnvironment& environment);
 void BuildExtensionScript(std::string& target);
 void BuildExtensionScript(std::string& target,
                           const ScanEnvironment& environment);
+
+// The same for |folder| rather than the chosen one.
+void BuildTreeScriptOf(const std::string& folder,
+                       std::string& target,
+                       const ScanEnvironment& environment,
+                       const WalkOptions& options);
+void BuildExtensionScriptOf(const std::string& folder,
+                            std::string& target,
+                            const ScanEnvironment& environment,
+                            const WalkOptions& options);
 
 }  // namespace client
 

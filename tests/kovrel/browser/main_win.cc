@@ -2,6 +2,8 @@
 
 #include "include/base/cef_logging.h"
 #include "tests/kovrel/browser/client_app_browser.h"
+#include "tests/kovrel/browser/early_script_win.h"
+#include "tests/kovrel/browser/folder_analysis_state.h"
 #include "tests/kovrel/browser/main_context_impl.h"
 #include "tests/kovrel/browser/main_message_loop_external_pump.h"
 #include "tests/kovrel/browser/main_message_loop_multithreaded_win.h"
@@ -121,6 +123,16 @@ int RunMain(HINSTANCE hInstance, int nCmdShow) {
 
   auto context = std::make_unique<MainContextImpl>(command_line, true);
 
+  // A folder given on the command line is walked while the browser starts
+  // and the first page loads; the page's request takes the script if it
+  // asks for that folder's.
+  DataScript first_script;
+  if (!selected_folder.empty() &&
+      DataScriptOfPage(context->GetMainURL(), &first_script)) {
+    EarlyScriptSlot::Process()->Start(first_script, selected_folder,
+                                      ScanEnvironment::Process());
+  }
+
   CefSettings settings = CreateFrameworkSettings(context.get());
 
   // Before the framework starts, so that the loop is reachable from its first
@@ -131,6 +143,7 @@ int RunMain(HINSTANCE hInstance, int nCmdShow) {
   if (!context->Initialize(main_args, settings, app, nullptr)) {
     // Nothing can be shown without the engine; say so instead of exiting
     // without a word.
+    EarlyScriptSlot::Process()->Drop();
     message_loop.reset();
     context.reset();
     return ReportStartupFailure(command_line, IsInteractiveSession(),
@@ -144,6 +157,9 @@ int RunMain(HINSTANCE hInstance, int nCmdShow) {
       CreateFirstWindowConfig(command_line, settings));
 
   const int result = message_loop->Run();
+
+  // A script nobody asked for is not waited for.
+  EarlyScriptSlot::Process()->Drop();
 
   context->Shutdown();
 

@@ -226,7 +226,9 @@ void RootWindowWin::SetDeviceScaleFactor(float device_scale_factor) {
 float RootWindowWin::GetDeviceScaleFactor() const {
   if (browser_window_ && with_osr_)
     return browser_window_->GetDeviceScaleFactor();
-  return 0.0f;
+  // A windowed browser is drawn at the DPI of the screen its window is on;
+  // 0 would claim there is no scale at all.
+  return hwnd_ ? GetWindowScaleFactor(hwnd_) : 0.0f;
 }
 
 CefRefPtr<CefBrowser> RootWindowWin::GetBrowser() const {

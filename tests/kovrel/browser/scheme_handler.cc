@@ -6,6 +6,8 @@
 #include "include/base/cef_logging.h"
 #include "stored_content.h"
 #include "tests/kovrel/browser/data_scripts.h"
+#include "tests/kovrel/browser/early_script_win.h"
+#include "tests/kovrel/browser/folder_analysis_state.h"
 #include "tests/kovrel/browser/folder_scanner_win.h"
 #include "tests/kovrel/browser/progress_title_relay_win.h"
 #include "tests/kovrel/common/scheme_registration.h"
@@ -25,6 +27,7 @@ struct CatalogEntry {
   const unsigned char* bytes;
   const std::size_t* size;
   const char* mime_type;
+  DataScript script;  // with |generate|
 };
 
 // Tested in this order, first hit wins: the data scripts come first so that
@@ -32,8 +35,9 @@ struct CatalogEntry {
 // still gets the script, and the pictures keep their leading slash so that
 // "/logo.png" does not match kovrel://mainlogo.png/.
 const CatalogEntry kCatalog[] = {
-    {"data18.js", &BuildTreeScript, nullptr, nullptr, kHtml},
-    {"data0.js", &BuildExtensionScript, nullptr, nullptr, kHtml},
+    {"data18.js", &BuildTreeScript, nullptr, nullptr, kHtml, DataScript::kTree},
+    {"data0.js", &BuildExtensionScript, nullptr, nullptr, kHtml,
+     DataScript::kExtensions},
     {"jquery.3.4.1.min.js", nullptr, stored_content::kJQueryMinJs,
      &stored_content::kJQueryMinJsSize, kHtml},
     {"index.html", nullptr, stored_content::kIndexHtml,
@@ -112,7 +116,11 @@ bool ContentSchemeHandler::Open(CefRefPtr<CefRequest> request,
                      << "\": folder data is only served to Kovrel's own pages.";
         return false;
       }
-      entry.generate(data_, walk_.Environment(ScanEnvironment::Process()));
+      // The first page may find its script already being written.
+      if (!EarlyScriptSlot::Process()->Take(entry.script, selected_folder,
+                                            walk_, data_)) {
+        entry.generate(data_, walk_.Environment(ScanEnvironment::Process()));
+      }
     } else {
       data_.assign(reinterpret_cast<const char*>(entry.bytes), *entry.size);
     }

@@ -18,14 +18,21 @@
 #include "include/wrapper/cef_helpers.h"
 #include "include/wrapper/cef_resource_manager.h"
 #include "include/wrapper/cef_stream_resource_handler.h"
+#include "tests/kovrel/browser/binding_query_handler.h"
 #include "tests/kovrel/browser/client_handler.h"
 #include "tests/kovrel/browser/client_switches.h"
+#include "tests/kovrel/browser/dialogs_query_handler.h"
+#include "tests/kovrel/browser/drm_query_handler.h"
 #include "tests/kovrel/browser/folder_analysis_handler.h"
 #include "tests/kovrel/browser/main_context.h"
 #include "tests/kovrel/browser/main_message_loop.h"
+#include "tests/kovrel/browser/preferences_query_handler.h"
 #include "tests/kovrel/browser/prompt_query_handler.h"
+#include "tests/kovrel/browser/response_filters.h"
 #include "tests/kovrel/browser/root_window_manager.h"
 #include "tests/kovrel/browser/scheme_handler.h"
+#include "tests/kovrel/browser/server_query_handler.h"
+#include "tests/kovrel/browser/test_pages.h"
 
 namespace client {
 namespace test_runner {
@@ -460,12 +467,18 @@ void SetupTestResources(CefRefPtr<CefResourceManager> resource_manager,
   std::set<std::string> pages = {kGetSourcePage, kGetTextPage, kPluginInfoPage};
   resource_manager->AddProvider(
       new StringPageProvider(pages, string_resource_map), 0, std::string());
-  // The application carries no pages of its own for the test origin, so
-  // the resource-table provider would never answer and is left out.
+  // The diagnostic pages, after the generated ones.
+  resource_manager->AddProvider(test_pages::CreateTestPageProvider(kTestOrigin),
+                                100, std::string());
 }
 
 void CreateQueryHandlers(MessageHandlerSet& handlers) {
   handlers.emplace_back(new PromptQueryHandler());
+  handlers.emplace_back(new BindingQueryHandler());
+  handlers.emplace_back(new DialogsQueryHandler());
+  handlers.emplace_back(new DrmQueryHandler());
+  handlers.emplace_back(new PreferencesQueryHandler());
+  handlers.emplace_back(new ServerQueryHandler());
   MainContext* context = MainContext::Get();
   handlers.emplace_back(
       new FolderAnalysisHandler(context && context->UseViews()));
@@ -509,9 +522,13 @@ CefRefPtr<CefResponseFilter> GetResponseFilter(
     CefRefPtr<CefFrame> frame,
     CefRefPtr<CefRequest> request,
     CefRefPtr<CefResponse> response) {
-  // The response-filter test comes with the diagnostic handlers; until then
-  // no response is filtered.
-  return nullptr;
+  CefRefPtr<CefCommandLine> command_line =
+      CefCommandLine::GetGlobalCommandLine();
+  const std::string filter_url =
+      command_line
+          ? command_line->GetSwitchValue(switches::kFilterUrl).ToString()
+          : std::string();
+  return response_filters::FilterFor(request->GetURL(), filter_url);
 }
 
 void RegisterSchemes() {

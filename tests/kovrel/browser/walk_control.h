@@ -23,6 +23,8 @@ class WalkControl {
   // walks stop at the next folder, and their titles are withdrawn.
   void Cancel();
   bool cancelled() const { return cancelled_.load(); }
+  // The generation its walks' progress titles carry.
+  uint64_t generation() const { return generation_; }
 
   // |base| for a walk of this request. Its progress titles must reach the
   // relay this control was made with.

@@ -7,8 +7,12 @@
 
 #include "include/base/cef_bind.h"
 #include "include/base/cef_logging.h"
+#include "include/cef_parser.h"
+#include "include/cef_stream.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "include/wrapper/cef_helpers.h"
+#include "include/wrapper/cef_resource_manager.h"
+#include "include/wrapper/cef_stream_resource_handler.h"
 
 namespace client {
 namespace extension_util {
@@ -66,7 +70,61 @@ void RunManifestCallback(const ManifestCallback& callback,
   callback.Run(manifest);
 }
 
+// Serves URLs under one extension origin from the application's resources
+// below one name prefix. Runs on the IO thread, as the manager asks.
+class BuiltInResourceProvider : public CefResourceManager::Provider {
+ public:
+  BuiltInResourceProvider(const std::string& origin,
+                          const std::string& resource_prefix)
+      : origin_(origin), resource_prefix_(resource_prefix) {
+    if (!resource_prefix_.empty() && resource_prefix_.back() != '/')
+      resource_prefix_ += '/';
+  }
+
+  bool OnRequest(scoped_refptr<CefResourceManager::Request> request) override {
+    const std::string url = request->url();
+    if (url.compare(0, origin_.size(), origin_) != 0)
+      return false;
+    const std::string relative = url.substr(origin_.size());
+    if (relative.empty())
+      return false;
+    std::string contents;
+    if (!LoadBinaryResource(resource_prefix_ + relative, &contents))
+      return false;
+    CefRefPtr<CefStreamReader> stream = CefStreamReader::CreateForData(
+        const_cast<char*>(contents.data()), contents.size());
+    if (!stream)
+      return false;
+    request->Continue(new CefStreamResourceHandler(
+        request->mime_type_resolver().Run(url), stream));
+    return true;
+  }
+
+ private:
+  const std::string origin_;
+  std::string resource_prefix_;
+};
+
 }  // namespace
+
+CefRefPtr<CefDictionaryValue> ParseManifest(const std::string& contents,
+                                            const std::string& manifest_name) {
+  CefString error;
+  CefRefPtr<CefValue> value =
+      CefParseJSONAndReturnError(contents, JSON_PARSER_RFC, error);
+  CefRefPtr<CefDictionaryValue> manifest;
+  if (value && value->GetType() == VTYPE_DICTIONARY)
+    manifest = value->GetDictionary();
+  if (!manifest || manifest->GetSize() == 0) {
+    std::string error_text = error.ToString();
+    if (error_text.empty())
+      error_text = "Incorrectly formatted dictionary contents.";
+    LOG(ERROR) << "Failed to parse manifest from " << manifest_name << "; "
+               << error_text;
+    return nullptr;
+  }
+  return manifest;
+}
 
 std::string RelativeToResourcesDir(const std::string& path) {
   return RelativeToResourcesDir(path, GetResourcesDir());
@@ -167,11 +225,8 @@ void LoadBuiltInManifest(const std::string& extension_path,
     return;
   }
 
-  // Reading a shipped manifest needs the framework's JSON reader, which this
-  // build does not have; no manifest is shipped either.
-  LOG(ERROR) << "Failed to parse manifest from " << manifest_path
-             << "; no JSON reader is available.";
-  RunManifestCallback(callback, nullptr);
+  RunManifestCallback(callback,
+                      ParseManifest(manifest_contents, manifest_path));
 }
 
 void AddBuiltInExtensionResources(
@@ -182,10 +237,12 @@ void AddBuiltInExtensionResources(
                                    resource_manager));
     return;
   }
-  // The application carries no files of built-in extensions, so a provider
-  // for them would never answer a request: there is nothing to add.
-  LOG(WARNING) << "No files are shipped for the built-in extension at "
-               << extension->GetPath().ToString();
+  const std::string origin =
+      ExtensionOrigin(extension->GetIdentifier().ToString());
+  resource_manager->AddProvider(
+      new BuiltInResourceProvider(
+          origin, BuiltInResourcePath(extension->GetPath().ToString())),
+      50, std::string());
 }
 
 }  // namespace extension_util

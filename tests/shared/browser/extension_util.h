@@ -58,6 +58,12 @@ typedef base::Callback<void(CefRefPtr<CefDictionaryValue> /*manifest*/)>
 void LoadBuiltInManifest(const std::string& extension_path,
                          const ManifestCallback& callback);
 
+// The manifest dictionary in |contents|, or null (with an error naming
+// |manifest_name| and the parser's reason logged) when the text is not JSON or
+// not a non-empty dictionary.
+CefRefPtr<CefDictionaryValue> ParseManifest(const std::string& contents,
+                                            const std::string& manifest_name);
+
 // Lets |resource_manager| answer the files of a built-in extension. Hops to
 // the framework IO thread.
 void AddBuiltInExtensionResources(

@@ -15,6 +15,7 @@
 #include "cdp/network.h"
 #include "cdp/page.h"
 #include "cdp/runtime.h"
+#include "cdp/security.h"
 #include "cdp/target.h"
 #include "cdp/tracing.h"
 #include "gtest/gtest.h"
@@ -437,6 +438,201 @@ TEST(CdpNetErrorsTest, ErrorNamesBecomeFrameworkCodesAndBack) {
   EXPECT_STREQ(cdp::ErrorReasonFor(ERR_NAME_NOT_RESOLVED), "NameNotResolved");
   EXPECT_STREQ(cdp::ErrorReasonFor(ERR_ABORTED), "Aborted");
   EXPECT_STREQ(cdp::ErrorReasonFor(ERR_CERT_AUTHORITY_INVALID), "Failed");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CdpFetchTest, AnswersToPausedRequestsSendOnlyWhatIsSet) {
+  cdp::fetch::ContinueRequest unchanged;
+  unchanged.request_id = "R1";
+  cdp::fetch::ContinueRequest elsewhere;
+  elsewhere.request_id = "R1";
+  elsewhere.url = "http://b/";
+  elsewhere.intercept_response = true;
+  struct Case {
+    const char* name;
+    Json actual;
+    Json expected;
+  } cases[] = {
+      {"fail",
+       ToJson(cdp::fetch::FailRequest{"R1", "Aborted"}),
+       {{"requestId", "R1"}, {"errorReason", "Aborted"}}},
+      {"continue unchanged", ToJson(unchanged), {{"requestId", "R1"}}},
+      {"continue elsewhere, stopping at the response",
+       ToJson(elsewhere),
+       {{"requestId", "R1"},
+        {"url", "http://b/"},
+        {"interceptResponse", true}}},
+      {"redirect without a body",
+       ToJson(cdp::fetch::FulfillRequest{
+           "R1", 302, {{"Location", "http://b/"}}, std::nullopt, ""}),
+       {{"requestId", "R1"},
+        {"responseCode", 302},
+        {"responseHeaders",
+         Json::array({{{"name", "Location"}, {"value", "http://b/"}}})}}},
+      {"empty body",
+       ToJson(cdp::fetch::FulfillRequest{"R1", 503, {}, std::string(), ""}),
+       {{"requestId", "R1"},
+        {"responseCode", 503},
+        {"responseHeaders", Json::array()},
+        {"body", ""}}},
+      {"body with a phrase",
+       ToJson(cdp::fetch::FulfillRequest{
+           "R1", 200, {{"A", "1"}, {"A", "2"}}, std::string("hi\0!", 4), "OK"}),
+       {{"requestId", "R1"},
+        {"responseCode", 200},
+        {"responseHeaders", Json::array({{{"name", "A"}, {"value", "1"}},
+                                         {{"name", "A"}, {"value", "2"}}})},
+        {"body", "aGkAIQ=="},
+        {"responsePhrase", "OK"}}},
+      {"body",
+       ToJson(cdp::fetch::GetResponseBody{"R1"}),
+       {{"requestId", "R1"}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.actual, c.expected) << c.name;
+}
+
+TEST(CdpFetchTest, PausedRequestsDecodeBothStages) {
+  cdp::fetch::RequestPaused sent;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"requestId":"interception-1",
+      "networkId":"N1","frameId":"F1","resourceType":"Document",
+      "request":{"url":"http://a/p","urlFragment":"#top","method":"POST",
+        "headers":{"Accept":"text/html","X-Odd":5},
+        "postData":"a=1",
+        "postDataEntries":[{"bytes":"YT0x"},{"bytes":"!!"},{"bytes":"Jg=="}]}})"),
+                       &sent));
+  EXPECT_EQ(sent.request_id, "interception-1");
+  EXPECT_EQ(sent.network_id, "N1");
+  EXPECT_EQ(sent.frame_id, "F1");
+  EXPECT_EQ(sent.resource_type, "Document");
+  EXPECT_EQ(sent.request.url, "http://a/p");
+  EXPECT_EQ(sent.request.url_fragment, "#top");
+  EXPECT_EQ(sent.request.method, "POST");
+  // Only headers with a text value; a part that does not decode is left out.
+  EXPECT_EQ(sent.request.headers,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"Accept", "text/html"}}));
+  EXPECT_EQ(sent.request.post_data, "a=1");
+  EXPECT_EQ(sent.request.post_data_bytes, "a=1&");
+  EXPECT_FALSE(sent.at_response);
+  EXPECT_FALSE(sent.response_failed);
+
+  cdp::fetch::RequestPaused answered;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"requestId":"interception-2",
+      "request":{"url":"http://a/"},"responseStatusCode":301,
+      "responseStatusText":"Moved","responseHeaders":[
+        {"name":"Location","value":"/b"},{"name":"Set-Cookie","value":"c=1"}]})"),
+                       &answered));
+  EXPECT_TRUE(answered.at_response);
+  EXPECT_FALSE(answered.response_failed);
+  EXPECT_EQ(answered.response_status_code, 301);
+  EXPECT_EQ(answered.response_status_text, "Moved");
+  EXPECT_EQ(answered.response_headers,
+            (std::vector<cdp::fetch::HeaderEntry>{{"Location", "/b"},
+                                                  {"Set-Cookie", "c=1"}}));
+
+  // A failed response has no status, and is still at the response stage.
+  cdp::fetch::RequestPaused failed;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"requestId":"interception-3",
+      "responseErrorReason":"Failed","request":7})"),
+                       &failed));
+  EXPECT_TRUE(failed.at_response);
+  EXPECT_TRUE(failed.response_failed);
+  EXPECT_EQ(failed.response_status_code, 0);
+  EXPECT_EQ(failed.request.url, "");
+}
+
+TEST(CdpFetchTest, ResponseBodiesDecodeOrFailAsMalformed) {
+  struct Case {
+    const char* name;
+    const char* result;
+    bool ok;
+    std::string body;
+  } cases[] = {
+      {"text", R"({"body":"<p>","base64Encoded":false})", true, "<p>"},
+      {"encoded", R"({"body":"aGkAIQ==","base64Encoded":true})", true,
+       std::string("hi\0!", 4)},
+      {"not base64", R"({"body":"%%%","base64Encoded":true})", false, ""},
+      {"no flag", R"({"body":"aGk="})", true, "aGk="},
+  };
+  for (const Case& c : cases) {
+    devtools::CommandResult raw;
+    raw.ok = true;
+    raw.result = Json::parse(c.result);
+    cdp::Response<cdp::fetch::ResponseBody> r =
+        cdp::DecodeResponse<cdp::fetch::ResponseBody>(raw);
+    EXPECT_EQ(r.ok, c.ok) << c.name;
+    if (c.ok)
+      EXPECT_EQ(r.result.body, c.body) << c.name;
+    else
+      EXPECT_EQ(r.error_code, devtools::CommandResult::kMalformed) << c.name;
+  }
+}
+
+TEST(CdpBrowserWideTest, CommandsAndEventsOfTheBrowserTarget) {
+  EXPECT_EQ(ToJson(cdp::security::SetOverrideCertificateErrors{true}),
+            Json({{"override", true}}));
+  EXPECT_EQ(ToJson(cdp::security::HandleCertificateError{4, "cancel"}),
+            Json({{"eventId", 4}, {"action", "cancel"}}));
+  EXPECT_EQ(ToJson(cdp::security::Enable{}), Json::object());
+  EXPECT_EQ(ToJson(cdp::target::SetDiscoverTargets{true}),
+            Json({{"discover", true}}));
+  EXPECT_EQ(
+      ToJson(cdp::browser::SetWindowBounds{3, "fullscreen"}),
+      Json({{"windowId", 3}, {"bounds", {{"windowState", "fullscreen"}}}}));
+  EXPECT_EQ(ToJson(cdp::page::RemoveScriptToEvaluateOnNewDocument{"7"}),
+            Json({{"identifier", "7"}}));
+
+  // A window is only known when the browser names one.
+  cdp::browser::WindowForTarget window;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"windowId":12,"bounds":{}})"), &window));
+  EXPECT_EQ(window.window_id, 12);
+  EXPECT_FALSE(FromJson(Json::parse(R"({"bounds":{}})"), &window));
+
+  cdp::security::CertificateError certificate;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"eventId":5,
+      "errorType":"net::ERR_CERT_DATE_INVALID","requestURL":"https://a/"})"),
+                       &certificate));
+  EXPECT_EQ(certificate.event_id, 5);
+  EXPECT_EQ(certificate.error_type, "net::ERR_CERT_DATE_INVALID");
+  EXPECT_EQ(certificate.request_url, "https://a/");
+
+  cdp::page::WindowOpen open;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"url":"http://a/","windowName":"w",
+      "windowFeatures":["width=300",4,"popup"],"userGesture":true})"),
+                       &open));
+  EXPECT_EQ(open.url, "http://a/");
+  EXPECT_EQ(open.window_name, "w");
+  EXPECT_EQ(open.window_features,
+            (std::vector<std::string>{"width=300", "popup"}));
+  EXPECT_TRUE(open.user_gesture);
+
+  cdp::target::TargetCreated created;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"targetInfo":{"targetId":"T2",
+      "type":"page","url":"http://a/","openerId":"T1","attached":false}})"),
+                       &created));
+  EXPECT_EQ(created.target_info.target_id, "T2");
+  EXPECT_EQ(created.target_info.type, "page");
+  EXPECT_EQ(created.target_info.url, "http://a/");
+  EXPECT_EQ(created.target_info.opener_id, "T1");
+
+  cdp::browser::DownloadProgress progress;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"guid":"G","totalBytes":10,
+      "receivedBytes":4.0,"state":"inProgress"})"),
+                       &progress));
+  EXPECT_EQ(progress.guid, "G");
+  EXPECT_DOUBLE_EQ(progress.total_bytes, 10);
+  EXPECT_DOUBLE_EQ(progress.received_bytes, 4);
+  EXPECT_EQ(progress.state, "inProgress");
+  cdp::browser::DownloadWillBegin begin;
+  ASSERT_TRUE(FromJson(Json::parse(R"({"frameId":"F","guid":"G",
+      "url":"http://a/f.zip","suggestedFilename":"f.zip"})"),
+                       &begin));
+  EXPECT_EQ(begin.frame_id, "F");
+  EXPECT_EQ(begin.suggested_filename, "f.zip");
 }
 
 }  // namespace

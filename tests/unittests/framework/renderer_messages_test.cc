@@ -7,7 +7,8 @@
 #include "gtest/gtest.h"
 #include "include/cef_process_message.h"
 #include "include/cef_values.h"
-#include "ipc/renderer_messages.h"
+#include "ipc/page_protocol_codec.h"
+#include "ipc/renderer_message_codec.h"
 
 namespace {
 
@@ -45,7 +46,10 @@ TEST(RendererMessagesTest, EveryMessageSurvivesTheTrip) {
   call.frame.main = true;
   call.frame.url = "kovrel://index.html";
   call.frame.name = "top";
-  call.body = {{"k", "fn"}, {"c", "key"}, {"a", {1, "two"}}};
+  ASSERT_TRUE(ipc::DecodePageRequest(
+      Json::parse(R"({"k":"fn","c":"key","f":2,"t":["r",0,"o",null],)"
+                  R"("a":[["i",1],["s","two"]]})"),
+      &call.body));
   ipc::Call call_back;
   ASSERT_EQ(MessageKind::kCall, ipc::KindOf(Trip(ipc::Encode(call))));
   ASSERT_TRUE(ipc::Decode(Trip(ipc::Encode(call)), &call_back));
@@ -54,31 +58,36 @@ TEST(RendererMessagesTest, EveryMessageSurvivesTheTrip) {
   EXPECT_TRUE(call_back.frame.main);
   EXPECT_EQ(call.frame.url, call_back.frame.url);
   EXPECT_EQ(call.frame.name, call_back.frame.name);
-  EXPECT_EQ(call.body, call_back.body);
+  EXPECT_EQ(ipc::EncodePageRequest(call.body),
+            ipc::EncodePageRequest(call_back.body));
 
-  ipc::Reply reply{"interception-job-12.0", {{"v", {"s", "done"}}}};
+  ipc::Reply reply{"interception-job-12.0",
+                   ipc::PageAnswer::Value(ipc::DecodePageValue({"s", "done"}))};
   ipc::Reply reply_back;
   ASSERT_EQ(MessageKind::kReply, ipc::KindOf(Trip(ipc::Encode(reply))));
   ASSERT_TRUE(ipc::Decode(Trip(ipc::Encode(reply)), &reply_back));
   EXPECT_EQ(reply.request_id, reply_back.request_id);
-  EXPECT_EQ(reply.body, reply_back.body);
+  EXPECT_EQ(ipc::EncodePageAnswer(reply.body),
+            ipc::EncodePageAnswer(reply_back.body));
 
-  ipc::Eval eval{3, -2, "0123456789abcdef0123456789abcdef",
-                 Json::array({{"get", {"r", 1}, "x"}})};
+  ipc::Eval eval{3, -2, "0123456789abcdef0123456789abcdef"};
+  ASSERT_TRUE(
+      ipc::DecodePageOps(Json::array({{"get", {"r", 1}, "x"}}), &eval.ops));
   ipc::Eval eval_back;
   ASSERT_EQ(MessageKind::kEval, ipc::KindOf(Trip(ipc::Encode(eval))));
   ASSERT_TRUE(ipc::Decode(Trip(ipc::Encode(eval)), &eval_back));
   EXPECT_EQ(3, eval_back.id);
   EXPECT_EQ(-2, eval_back.frame_id);
   EXPECT_EQ(eval.key, eval_back.key);
-  EXPECT_EQ(eval.ops, eval_back.ops);
+  EXPECT_EQ(ipc::EncodePageOps(eval.ops), ipc::EncodePageOps(eval_back.ops));
 
-  ipc::EvalResult result{3, {{"v", {"i", 42}}}};
+  ipc::EvalResult result{3, ipc::DecodePageOutcome({{"v", {"i", 42}}})};
   ipc::EvalResult result_back;
   ASSERT_EQ(MessageKind::kEvalResult, ipc::KindOf(Trip(ipc::Encode(result))));
   ASSERT_TRUE(ipc::Decode(Trip(ipc::Encode(result)), &result_back));
   EXPECT_EQ(3, result_back.id);
-  EXPECT_EQ(result.result, result_back.result);
+  EXPECT_EQ(ipc::EncodePageOutcome(result.result),
+            ipc::EncodePageOutcome(result_back.result));
 
   ipc::ProcessMessage message{5, CefProcessMessage::Create("Ping")};
   message.message->GetArgumentList()->SetInt(0, 9);
@@ -104,7 +113,8 @@ TEST(RendererMessagesTest, WireFormatIsUnchanged) {
   ipc::Call call;
   call.request_id = "r1";
   call.frame = {4, false, "u", "n"};
-  call.body = {{"k", "ctx"}};
+  call.body.kind = ipc::PageRequest::Kind::kContext;
+  call.body.key = "k1";
   ipc::ProcessMessage message{4, CefProcessMessage::Create("M")};
   message.message->GetArgumentList()->SetBool(0, true);
   ipc::Hello hello;
@@ -116,12 +126,12 @@ TEST(RendererMessagesTest, WireFormatIsUnchanged) {
       {ipc::Encode(ipc::Hi{"tok"}), R"({"t":"hi","token":"tok"})"},
       {ipc::Encode(hello), R"({"browser":2,"popup":false,"t":"hello"})"},
       {ipc::Encode(call),
-       R"({"body":{"k":"ctx"},"frame":{"id":4,"main":false,"name":"n","url":"u"},"id":"r1","t":"call"})"},
-      {ipc::Encode(ipc::Reply{"r1", {{"gone", true}}}),
+       R"({"body":{"c":"k1","k":"ctx"},"frame":{"id":4,"main":false,"name":"n","url":"u"},"id":"r1","t":"call"})"},
+      {ipc::Encode(ipc::Reply{"r1", ipc::PageAnswer::Gone()}),
        R"({"body":{"gone":true},"id":"r1","t":"reply"})"},
-      {ipc::Encode(ipc::Eval{0, 4, "k", Json::array()}),
+      {ipc::Encode(ipc::Eval{0, 4, "k"}),
        R"({"frame":4,"id":0,"key":"k","ops":[],"t":"eval"})"},
-      {ipc::Encode(ipc::EvalResult{1, {{"gone", true}}}),
+      {ipc::Encode(ipc::EvalResult{1}),
        R"({"id":1,"result":{"gone":true},"t":"evalr"})"},
       {ipc::Encode(message),
        R"({"frame":4,"message":{"args":[["b",true]],"name":"M"},"t":"msg"})"},
@@ -140,14 +150,14 @@ TEST(RendererMessagesTest, OptionalFieldsTakeTheirDefaults) {
   ipc::Call call;
   ASSERT_TRUE(ipc::Decode(Json::parse(R"({"t":"call","id":"r"})"), &call));
   EXPECT_EQ(0, call.frame.id);
-  EXPECT_TRUE(call.body.is_object());
-  EXPECT_TRUE(call.body.empty());
+  EXPECT_EQ(ipc::PageRequest::Kind::kUnknown, call.body.kind);
+  EXPECT_TRUE(call.body.key.empty());
 
   // A renderer's fire-and-forget work carries id 0.
   ipc::Eval eval;
   ASSERT_TRUE(ipc::Decode(Json::parse(R"({"t":"eval","key":"k"})"), &eval));
   EXPECT_EQ(0, eval.id);
-  EXPECT_TRUE(eval.ops.is_array());
+  EXPECT_TRUE(eval.ops.empty());
 
   ipc::ProcessMessage message;
   ASSERT_TRUE(ipc::Decode(

@@ -9,6 +9,7 @@
 #include "include/cef_process_message.h"
 #include "include/cef_v8.h"
 #include "include/cef_values.h"
+#include "ipc/page_protocol_codec.h"
 #include "ipc/value_codec.h"
 #include "renderer/page_link.h"
 #include "renderer/v8_context_impl.h"
@@ -24,7 +25,9 @@ TEST(RendererPipeCodecTest, EveryValueTypeSurvivesTheTrip) {
   args->SetBool(0, true);
   args->SetInt(1, -7);
   args->SetDouble(2, 2.0);  // a whole double must not come back as an int
-  args->SetString(3, "Gr\xc3\xb6\xc3\x9f" "e \"q\"");
+  args->SetString(3,
+                  "Gr\xc3\xb6\xc3\x9f"
+                  "e \"q\"");
   const char bytes[] = {'a', '\0', 'b', '\xff'};
   args->SetBinary(4, CefBinaryValue::Create(bytes, sizeof(bytes)));
   CefRefPtr<CefDictionaryValue> dict = CefDictionaryValue::Create();
@@ -78,8 +81,8 @@ TEST(RendererPipeCodecTest, MalformedMessagesAreRefused) {
 }
 
 TEST(PageValueTest, PageNumbersKeepTheirKind) {
-  CefRefPtr<renderer::V8ContextImpl> context = new renderer::V8ContextImpl(
-      std::string(32, 'k'), nullptr, nullptr);
+  CefRefPtr<renderer::V8ContextImpl> context =
+      new renderer::V8ContextImpl(std::string(32, 'k'), nullptr, nullptr);
   struct Case {
     const char* description;
     bool is_int, is_uint, is_double;
@@ -91,32 +94,34 @@ TEST(PageValueTest, PageNumbersKeepTheirKind) {
       {R"(["i", 7])", true, true, true, 7},
   };
   for (const Case& c : cases) {
-    CefRefPtr<renderer::V8ValueImpl> value =
-        renderer::V8ValueImpl::FromPage(context.get(), Json::parse(c.description));
+    CefRefPtr<renderer::V8ValueImpl> value = renderer::V8ValueImpl::FromPage(
+        context.get(), ipc::DecodePageValue(Json::parse(c.description)));
     EXPECT_EQ(c.is_int, value->IsInt()) << c.description;
     EXPECT_EQ(c.is_uint, value->IsUInt()) << c.description;
     EXPECT_EQ(c.is_double, value->IsDouble()) << c.description;
     EXPECT_EQ(c.value, value->GetDoubleValue()) << c.description;
   }
   CefRefPtr<renderer::V8ValueImpl> nan = renderer::V8ValueImpl::FromPage(
-      context.get(), Json::parse(R"(["dn", "NaN"])"));
+      context.get(), ipc::DecodePageValue(Json::parse(R"(["dn", "NaN"])")));
   EXPECT_TRUE(std::isnan(nan->GetDoubleValue()));
   // Values the page cannot describe are undefined, never a crash.
   for (const char* junk : {"5", R"([])", R"(["r"])", R"(["r", "x", 1])"}) {
-    EXPECT_TRUE(renderer::V8ValueImpl::FromPage(context.get(),
-                                                Json::parse(junk))
+    EXPECT_TRUE(renderer::V8ValueImpl::FromPage(
+                    context.get(), ipc::DecodePageValue(Json::parse(junk)))
                     ->IsUndefined())
         << junk;
   }
 }
 
 TEST(PageValueTest, ObjectsMoveIntoThePageWithTheirContents) {
-  CefRefPtr<renderer::V8ContextImpl> context = new renderer::V8ContextImpl(
-      std::string(32, 'k'), nullptr, nullptr);
+  CefRefPtr<renderer::V8ContextImpl> context =
+      new renderer::V8ContextImpl(std::string(32, 'k'), nullptr, nullptr);
   class Noop : public CefV8Handler {
    public:
-    bool Execute(const CefString&, CefRefPtr<CefV8Value>,
-                 const CefV8ValueList&, CefRefPtr<CefV8Value>&,
+    bool Execute(const CefString&,
+                 CefRefPtr<CefV8Value>,
+                 const CefV8ValueList&,
+                 CefRefPtr<CefV8Value>&,
                  CefString&) override {
       return true;
     }
@@ -130,7 +135,8 @@ TEST(PageValueTest, ObjectsMoveIntoThePageWithTheirContents) {
   object->SetValue("fn", CefV8Value::CreateFunction("fn", new Noop()),
                    V8_PROPERTY_ATTRIBUTE_READONLY);
 
-  Json description = renderer::V8ValueImpl::ToPage(context.get(), object);
+  Json description = ipc::EncodePageValue(
+      renderer::V8ValueImpl::ToPage(context.get(), object));
   ASSERT_EQ("o", description[0]);
   const Json& properties = description[2];
   ASSERT_EQ(2u, properties.size());
@@ -144,10 +150,12 @@ TEST(PageValueTest, ObjectsMoveIntoThePageWithTheirContents) {
   // The page's stub reaches the function through the context's table.
   const int function_id = properties[1][1][2];
   ASSERT_TRUE(context->FindFunction(function_id));
-  EXPECT_EQ("fn", context->FindFunction(function_id)->GetFunctionName().ToString());
+  EXPECT_EQ("fn",
+            context->FindFunction(function_id)->GetFunctionName().ToString());
 
   // Handed over again, the object is only referred to.
-  Json again = renderer::V8ValueImpl::ToPage(context.get(), object);
+  Json again = ipc::EncodePageValue(
+      renderer::V8ValueImpl::ToPage(context.get(), object));
   EXPECT_EQ("r", again[0]);
   EXPECT_EQ(description[1], again[1]);
   context->MarkGone();
@@ -158,10 +166,13 @@ TEST(PageValueTest, ObjectsMoveIntoThePageWithTheirContents) {
 // remembers what was asked.
 class AnsweringLink : public renderer::PageLink {
  public:
-  bool Run(renderer::V8ContextImpl*, const Json& ops, Json* result,
+  bool Run(renderer::V8ContextImpl*,
+           const ipc::PageOps& ops,
+           ipc::PageValue* result,
            std::string*) override {
-    asked.push_back(ops);
-    *result = Json::array({"s", "from the page"});
+    asked.push_back(ipc::EncodePageOps(ops));
+    result->type = ipc::PageValue::Type::kString;
+    result->text = "from the page";
     return true;
   }
   int epoch() const override { return 0; }
@@ -182,8 +193,8 @@ class AnsweringLink : public renderer::PageLink {
 TEST(PageValueTest, ACompleteSnapshotAnswersAbsentNamesWithoutThePage) {
   AnsweringLink link;
   renderer::PageLink::Set(&link);
-  CefRefPtr<renderer::V8ContextImpl> context = new renderer::V8ContextImpl(
-      std::string(32, 'k'), nullptr, nullptr);
+  CefRefPtr<renderer::V8ContextImpl> context =
+      new renderer::V8ContextImpl(std::string(32, 'k'), nullptr, nullptr);
   const Json complete =
       Json::parse(R"(["r", -3, "o", [["request", ["s", "q1"]]], 1])");
   const Json partial =
@@ -204,8 +215,8 @@ TEST(PageValueTest, ACompleteSnapshotAnswersAbsentNamesWithoutThePage) {
   };
   for (const Case& c : cases) {
     link.asked.clear();
-    CefRefPtr<renderer::V8ValueImpl> object =
-        renderer::V8ValueImpl::FromPage(context.get(), *c.description);
+    CefRefPtr<renderer::V8ValueImpl> object = renderer::V8ValueImpl::FromPage(
+        context.get(), ipc::DecodePageValue(*c.description));
     CefRefPtr<CefV8Value> value = object->GetValue(c.name);
     ASSERT_TRUE(value) << c.name;
     if (c.value)
@@ -215,8 +226,8 @@ TEST(PageValueTest, ACompleteSnapshotAnswersAbsentNamesWithoutThePage) {
     EXPECT_EQ(c.asks_page ? 1u : 0u, link.asked.size()) << c.name;
   }
   link.asked.clear();
-  CefRefPtr<renderer::V8ValueImpl> object =
-      renderer::V8ValueImpl::FromPage(context.get(), complete);
+  CefRefPtr<renderer::V8ValueImpl> object = renderer::V8ValueImpl::FromPage(
+      context.get(), ipc::DecodePageValue(complete));
   EXPECT_FALSE(object->HasValue("persistent"));
   EXPECT_TRUE(object->HasValue("request"));
   EXPECT_TRUE(link.asked.empty());

@@ -104,6 +104,28 @@ INSTANTIATE_TEST_SUITE_P(Table,
                                          JoinCase{"a", "", "a"},
                                          JoinCase{"", "", ""}));
 
+TEST(ParseManifestTest, GivesTheDictionaryTheWindowsRead) {
+  CefRefPtr<CefDictionaryValue> manifest = ParseManifest(
+      R"({"name":"Set Page Color","manifest_version":2,
+          "browser_action":{"default_popup":"popup.html",
+                            "default_icon":"icon.png"}})",
+      "extensions/set_page_color/manifest.json");
+  ASSERT_TRUE(manifest);
+  CefRefPtr<CefDictionaryValue> action =
+      manifest->GetDictionary("browser_action");
+  ASSERT_TRUE(action);
+  EXPECT_EQ("popup.html", action->GetString("default_popup").ToString());
+  EXPECT_EQ(2, manifest->GetInt("manifest_version"));
+}
+
+TEST(ParseManifestTest, RefusesAnythingButANonEmptyDictionary) {
+  const char* const kTexts[] = {
+      "", "{}", "[]", "\"text\"", "{\"a\":1,}", "{\"a\":", "{\"a\":1} x",
+  };
+  for (const char* text : kTexts)
+    EXPECT_FALSE(ParseManifest(text, "manifest.json")) << text;
+}
+
 }  // namespace
 }  // namespace extension_util
 }  // namespace client

@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <tlhelp32.h>
-
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -22,51 +20,12 @@ using client::FolderScanner;
 using client::FolderVisitor;
 using client::ScriptGeneration;
 using client::WalkOptions;
+using kovrel_test::BuildGeneratedTree;
+using kovrel_test::kGeneratedFolders;
 using kovrel_test::ScanFixture;
 using kovrel_test::TestEnvironment;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// Folders of the generated tree: 16 x 16 x 12 below the root's 16.
-constexpr int kWide = 16;
-constexpr int kDeep = 12;
-constexpr int kGeneratedFolders = kWide + kWide * kWide + kWide * kWide * kDeep;
-
-// A tree of some thousands of folders with files of varied sizes, empty
-// folders and, under Wine, links that lead back up.
-void BuildGeneratedTree(ScanFixture* fixture) {
-  std::vector<std::string> folders;
-  for (int a = 1; a <= kWide; ++a) {
-    for (int b = 1; b <= kWide; ++b) {
-      for (int c = 1; c <= kDeep; ++c) {
-        folders.push_back("a" + std::to_string(a) + "\\b" + std::to_string(b) +
-                          "\\c" + std::to_string(c));
-      }
-    }
-  }
-  if (ScanFixture::UnderWine()) {
-    // One process is far quicker than thousands of single creations.
-    std::string script = "mkdir -p";
-    for (std::string folder : folders) {
-      std::replace(folder.begin(), folder.end(), '\\', '/');
-      script += " " + folder;
-    }
-    script += " && for a in $(seq 1 16); do ln -s .. a$a/up; done";
-    ASSERT_EQ(0, fixture->RunShell(script));
-  } else {
-    for (const std::string& folder : folders)
-      fixture->AddFolder(folder);
-  }
-  for (int a = 1; a <= kWide; ++a) {
-    for (int b = 1; b <= kWide; ++b) {
-      std::string folder = "a" + std::to_string(a) + "\\b" + std::to_string(b);
-      fixture->AddFile(folder + "\\f" + std::to_string(b) + ".BIN",
-                       static_cast<uint64_t>(a * b * 977));
-      fixture->AddFile(folder + "\\c1\\x." + std::to_string(a),
-                       static_cast<uint64_t>(b));
-    }
-  }
-}
 
 struct Scripts {
   std::string tree;
@@ -90,23 +49,6 @@ WalkOptions Threads(int threads, size_t read_ahead_bytes = 4 << 20) {
   options.listing_threads = threads;
   options.read_ahead_bytes = read_ahead_bytes;
   return options;
-}
-
-// Threads of this process, by id.
-std::vector<DWORD> ProcessThreads() {
-  std::vector<DWORD> threads;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE)
-    return threads;
-  THREADENTRY32 entry = {};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Thread32First(snapshot, &entry); more;
-       more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == GetCurrentProcessId())
-      threads.push_back(entry.th32ThreadID);
-  }
-  CloseHandle(snapshot);
-  return threads;
 }
 
 TEST(ParallelWalkTest, ScriptsMatchTheSingleThreadedWalkOnEveryFixture) {
@@ -231,7 +173,7 @@ class QuitAfter : public FolderVisitor {
 TEST(ParallelWalkTest, QuitStopsEveryListingThreadAndLeavesNoThread) {
   ScanFixture fixture;
   BuildGeneratedTree(&fixture);
-  const std::vector<DWORD> before = ProcessThreads();
+  const std::vector<DWORD> before = kovrel_test::ProcessThreads();
   ASSERT_FALSE(before.empty()) << "threads cannot be counted here";
 
   for (int threads : {1, 2, 3}) {
@@ -247,19 +189,19 @@ TEST(ParallelWalkTest, QuitStopsEveryListingThreadAndLeavesNoThread) {
     // perhaps one it took as the flag went up; the walk lists nothing more.
     EXPECT_LE(listed.load(), visitor.listed_at_quit() + 2 * threads);
     EXPECT_LT(listed.load(), static_cast<uint64_t>(kGeneratedFolders));
-    EXPECT_EQ(before.size(), ProcessThreads().size());
+    EXPECT_EQ(before.size(), kovrel_test::ProcessThreads().size());
   }
 }
 
 TEST(ParallelWalkTest, NoThreadIsLeftAfterAGeneration) {
   ScanFixture fixture;
   BuildGeneratedTree(&fixture);
-  const std::vector<DWORD> before = ProcessThreads();
+  const std::vector<DWORD> before = kovrel_test::ProcessThreads();
   ASSERT_FALSE(before.empty()) << "threads cannot be counted here";
 
   Scripts scripts = Generate(fixture.root(), Threads(2));
   EXPECT_THAT(scripts.tree, StartsWith("var _error = 0;"));
-  EXPECT_EQ(before.size(), ProcessThreads().size());
+  EXPECT_EQ(before.size(), kovrel_test::ProcessThreads().size());
 
   // A text that fails stops the walk half-way; its threads go as well.
   TestEnvironment environment;
@@ -267,11 +209,11 @@ TEST(ParallelWalkTest, NoThreadIsLeftAfterAGeneration) {
   ScriptGeneration(fixture.root(), environment.Get(), 4096, Threads(2))
       .BuildTree(small);
   EXPECT_THAT(small, StartsWith("var _error = 1;"));
-  EXPECT_EQ(before.size(), ProcessThreads().size());
+  EXPECT_EQ(before.size(), kovrel_test::ProcessThreads().size());
 
   // A folder that is not there: the root cannot be listed.
   Generate(fixture.Path("missing"), Threads(2));
-  EXPECT_EQ(before.size(), ProcessThreads().size());
+  EXPECT_EQ(before.size(), kovrel_test::ProcessThreads().size());
 }
 
 }  // namespace

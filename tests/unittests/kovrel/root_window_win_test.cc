@@ -101,6 +101,16 @@ TEST_F(RootWindowWinTest, ANormalCloseIsPostedAndHappensInTheLoop) {
   EXPECT_EQ(1, delegate_.destroyed);
 }
 
+TEST_F(RootWindowWinTest, AWindowedBrowsersScaleIsTheWindowsDpi) {
+  CefRefPtr<RootWindowWin> window = Open();
+  HWND hwnd = window->GetWindowHandle();
+  ASSERT_TRUE(IsWindow(hwnd));
+  const float factor = window->GetDeviceScaleFactor();
+  EXPECT_GT(factor, 0.0f);
+  EXPECT_EQ(GetWindowScaleFactor(hwnd), factor);
+  window->Close(true);
+}
+
 TEST_F(RootWindowWinTest, MenuCommandsReachTheManager) {
   CefRefPtr<RootWindowWin> window = Open();
   HWND hwnd = window->GetWindowHandle();

@@ -12,6 +12,7 @@
 
 #include "tests/kovrel/browser/folder_scanner_win.h"
 #include "tests/kovrel/browser/progress_title_relay_win.h"
+#include "tests/unittests/kovrel/scan_fixture_win.h"
 
 namespace kovrel_test {
 
@@ -107,6 +108,21 @@ bool PumpUntil(Predicate done, DWORD timeout_ms) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
 }
+
+// Folders of the generated tree: 16 x 16 x 12 below the root's 16.
+constexpr int kGeneratedWide = 16;
+constexpr int kGeneratedDeep = 12;
+constexpr int kGeneratedFolders =
+    kGeneratedWide + kGeneratedWide * kGeneratedWide +
+    kGeneratedWide * kGeneratedWide * kGeneratedDeep;
+
+// Builds in |fixture| a tree of some thousands of folders with files of
+// varied sizes, empty folders and, under Wine, links that lead back up.
+// Fails the test (fatally) when it cannot.
+void BuildGeneratedTree(ScanFixture* fixture);
+
+// Threads of this process, by id.
+std::vector<DWORD> ProcessThreads();
 
 // |text| with every backslash doubled: how a plain path reads inside a
 // script's string literal.

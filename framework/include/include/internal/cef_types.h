@@ -320,6 +320,25 @@ typedef enum {
   ERR_DNS_SECURE_RESOLVER_HOSTNAME_RESOLUTION_FAILED = -808,
 } cef_errorcode_t;
 
+// How CefParseJSON reads text: strict RFC 8259 JSON, optionally accepting
+// a comma after the last element of an array or object.
+typedef enum {
+  JSON_PARSER_RFC = 0,
+  JSON_PARSER_ALLOW_TRAILING_COMMAS = 1 << 0,
+} cef_json_parser_options_t;
+
+// How CefWriteJSON writes values; the flags combine.
+typedef enum {
+  JSON_WRITER_DEFAULT = 0,
+  // Binary values are left out instead of failing the whole write.
+  JSON_WRITER_OMIT_BINARY_VALUES = 1 << 0,
+  // Doubles without a fractional part are written as integers ("1", not
+  // "1.0"), so reading them back gives integers.
+  JSON_WRITER_OMIT_DOUBLE_TYPE_PRESERVATION = 1 << 1,
+  // One member or element a line, indented by three spaces a level.
+  JSON_WRITER_PRETTY_PRINT = 1 << 2,
+} cef_json_writer_options_t;
+
 // Rectangle, point, size and range in the engine's pixel units.
 typedef struct _cef_rect_t {
   int x;

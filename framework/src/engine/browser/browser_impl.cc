@@ -9,17 +9,16 @@
 #include "cdp/runtime.h"
 #include "cdp/target.h"
 #include "engine/browser/engine_channel.h"
-#include "engine/windows/browser_window_win.h"
-#include "engine/page/display_hooks.h"
 #include "engine/engine.h"
+#include "engine/network/image_download.h"
+#include "engine/page/display_hooks.h"
+#include "engine/page/pdf_printer.h"
+#include "engine/ui_task.h"
+#include "engine/windows/browser_window_win.h"
 #include "engine/windows/external_protocol_win.h"
 #include "engine/windows/file_dialog_win.h"
-#include "engine/network/image_download.h"
-#include "engine/page/pdf_printer.h"
-#include "engine/network/request_interceptor.h"
-#include "engine/ui_task.h"
+#include "engine/windows/top_level_close_win.h"
 #include "include/base/cef_logging.h"
-#include "values/values_impl.h"
 
 namespace engine {
 
@@ -53,8 +52,9 @@ BrowserImpl::BrowserImpl(int id,
           this,
           &frames_,
           Navigation::Hooks{
-              [this](const std::string& frame_id) {
-                RequestInterceptor::NoteBrowserNavigation(this, frame_id);
+              [this](const std::string& frame_id,
+                     CefRefPtr<CefRequest> request) {
+                interception_.NoteNavigation(frame_id, request);
               },
               [this](const std::string& frame_id, const std::string& url) {
                 HandleExternalProtocol(this, frame_id, url);
@@ -73,14 +73,23 @@ BrowserImpl::BrowserImpl(int id,
       screen_(this, [this] { return window_.get(); }),
       input_(this, &metrics_),
       finder_(this),
-      interception_(this),
+      interception_(this,
+                    &frames_,
+                    [this](const cdp::fetch::RequestPaused& e) {
+                      if (!RendererHost::IsNativeCall(e.request.url))
+                        return false;
+                      renderer_->OnNativeCall(e);
+                      return true;
+                    }),
       auth_(this),
-      certificates_(this),
+      certificates_(this, &navigation_),
       renderer_script_(renderer_),
-      page_hooks_(this),
+      page_hooks_(this, &frames_, &input_.sent_keys()),
+      preferences_(this, request_context_->preferences()),
       features_{&frames_,     &navigation_,   &domains_, &interception_,
                 &auth_,       &certificates_, &title_,   &renderer_script_,
-                &page_hooks_, &console_,      &dialogs_, &screen_} {
+                &page_hooks_, &console_,      &dialogs_, &screen_,
+                &preferences_} {
   for (PageFeature* feature : features_)
     feature->Subscribe(session_);
   SubscribeLifetime();
@@ -99,12 +108,6 @@ void BrowserImpl::StopRenderer() {
 void BrowserImpl::PostUi(std::function<void()> task) {
   CefRefPtr<BrowserImpl> self(this);
   PostTo(TID_UI, [self, task] { task(); });
-}
-
-void BrowserImpl::Send(const std::string& method,
-                       const devtools::Json& params,
-                       devtools::DevToolsConnection::ResultCallback callback) {
-  session_.SendRaw(method, params, std::move(callback));
 }
 
 void BrowserImpl::Create(const std::string& url) {
@@ -248,16 +251,17 @@ void BrowserImpl::Navigate(const std::string& app_url,
   navigation_.Navigate(app_url, frame_id);
 }
 
+void BrowserImpl::NavigateWithRequest(CefRefPtr<CefRequest> request,
+                                      const std::string& frame_id) {
+  navigation_.Navigate(request->GetURL().ToString(), frame_id, request);
+}
+
 CefRefPtr<FrameImpl> BrowserImpl::FindFrameById(const std::string& frame_id) {
   return frames_.Find(frame_id);
 }
 
 int BrowserImpl::ContextIdOfFrame(const std::string& frame_id) {
   return frames_.ContextIdOfFrame(frame_id);
-}
-
-CefRefPtr<FrameImpl> BrowserImpl::FrameOfContext(int context_id) {
-  return frames_.FrameOfContext(context_id);
 }
 
 void BrowserImpl::SendToRenderer(int64 frame_identifier,
@@ -287,25 +291,17 @@ void BrowserImpl::OnRendererTerminated(cef_termination_status_t status) {
   });
 }
 
-void BrowserImpl::NoteRefusedCertificate(const std::string& engine_url,
-                                         cef_errorcode_t code,
-                                         const std::string& error_text,
-                                         int navigations_before) {
-  navigation_.NoteRefusedCertificate(engine_url, code, error_text,
-                                     navigations_before);
-}
-
 void BrowserImpl::OnClosed() {
   if (closed_.exchange(true))
     return;
   session_.Close();
-  RequestInterceptor::ForgetBrowser(this);
+  interception_.Stop();
   StopRenderer();
   CefRefPtr<BrowserImpl> self(this);
   PostTo(TID_UI, [self] {
     CefRefPtr<CefLifeSpanHandler> handler = self->handlers_.life_span();
-    if (handler)
-      handler->DoClose(self.get());
+    if (!(handler && handler->DoClose(self.get())) && self->window_)
+      CloseTopLevelWindow(self->window_->hwnd());
     self->window_.reset();
     self->frames_.DetachAll();
     if (handler)
@@ -545,8 +541,7 @@ int BrowserImpl::ExecuteDevToolsMethod(int message_id,
     return 0;
   int id = message_id ? message_id : g_next_devtools_message++;
   // The application names the method itself; it goes to the page as is.
-  session_.SendRaw(method.ToString(), params ? cef_values::DictionaryToJson(params)
-                                             : devtools::Json::object());
+  session_.SendApplicationCommand(method.ToString(), params);
   return id;
 }
 
@@ -717,7 +712,7 @@ void BrowserImpl::SetAccessibilityState(cef_state_t accessibility_state) {
 void BrowserImpl::SetAutoResizeEnabled(bool enabled,
                                        const CefSize& min_size,
                                        const CefSize& max_size) {
-  SetAutoResize(this, enabled, min_size, max_size);
+  SetAutoResize(page_hooks_, enabled, min_size, max_size);
 }
 
 void BrowserImpl::SetAudioMuted(bool mute) {

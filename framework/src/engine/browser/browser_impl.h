@@ -16,12 +16,10 @@
 #include <string>
 
 #include "cdp/session.h"
-#include "engine/network/auth_challenges.h"
 #include "engine/browser/console.h"
 #include "engine/browser/finder.h"
 #include "engine/browser/frame_impl.h"
 #include "engine/browser/frame_tree.h"
-#include "engine/browser/hook_state.h"
 #include "engine/browser/input_dispatcher.h"
 #include "engine/browser/js_dialogs.h"
 #include "engine/browser/navigation.h"
@@ -30,8 +28,13 @@
 #include "engine/browser/screen_frames.h"
 #include "engine/browser/title.h"
 #include "engine/browser/view_metrics.h"
-#include "engine/renderer_host/renderer_host.h"
 #include "engine/context/request_context_impl.h"
+#include "engine/network/auth_challenges.h"
+#include "engine/network/certificate_errors.h"
+#include "engine/network/request_interceptor.h"
+#include "engine/page/page_hooks.h"
+#include "engine/page/preference_effects.h"
+#include "engine/renderer_host/renderer_host.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_drag_data.h"
@@ -62,7 +65,7 @@ class BrowserImpl : public CefBrowser,
   // Takes over a page the browser process opened itself (a popup) and
   // shows |app_url| as its address until the page reports its own.
   void Adopt(const std::string& target_id, const std::string& app_url);
-  std::string target_id();
+  std::string target_id() override;
 
   // The newest mouse press handed to the page, for telling what kind of
   // click opened a new window.
@@ -74,16 +77,11 @@ class BrowserImpl : public CefBrowser,
   // The browser process or the connection died.
   void OnEngineLost();
 
-  // Sends a command named at run time to this browser's page.
-  void Send(const std::string& method,
-            const devtools::Json& params,
-            devtools::DevToolsConnection::ResultCallback callback = nullptr);
   cdp::Session& session() override { return session_; }
   std::string session_id() const { return session_.id(); }
   bool closed() override { return closed_; }
   // Input for the page, shared with the browser's window.
   InputDispatcher& input() { return input_; }
-  std::shared_ptr<RendererHost> renderer() { return renderer_; }
   // A process message of the renderer, for the client on the UI thread.
   void DeliverToClient(CefRefPtr<FrameImpl> frame,
                        CefRefPtr<CefProcessMessage> message);
@@ -92,12 +90,10 @@ class BrowserImpl : public CefBrowser,
 
   CefRefPtr<FrameImpl> FindFrameById(const std::string& frame_id);
   int ContextIdOfFrame(const std::string& frame_id) override;
-  // What the page hooks remember between reports.
-  HookState& hook_state() { return hook_state_; }
-  // The frame whose main script context |context_id| is; null for others.
-  CefRefPtr<FrameImpl> FrameOfContext(int context_id);
   void Navigate(const std::string& app_url,
                 const std::string& frame_id) override;
+  void NavigateWithRequest(CefRefPtr<CefRequest> request,
+                           const std::string& frame_id) override;
   // Its window's OLE drop target; null without one.
   IDropTarget* drop_target();
   // Frames its window has painted (for measurements); 0 without a window.
@@ -107,15 +103,6 @@ class BrowserImpl : public CefBrowser,
   // Asks the page for a picture of what it shows now, handed to the window
   // as a frame; UI thread.
   void RequestSettledFrame();
-  // Navigations the framework started in this browser so far.
-  int navigation_count() const { return navigation_.count(); }
-  // The request for |engine_url| was refused over its certificate; unless
-  // a navigation started after |navigations_before|, its failure is
-  // reported with |code| rather than as aborted.
-  void NoteRefusedCertificate(const std::string& engine_url,
-                              cef_errorcode_t code,
-                              const std::string& error_text,
-                              int navigations_before);
 
   // CefBrowser:
   CefRefPtr<CefBrowserHost> GetHost() override { return this; }
@@ -285,12 +272,12 @@ class BrowserImpl : public CefBrowser,
   InputDispatcher input_;
   Finder finder_;
   ProtocolDomains domains_;
-  RequestInterception interception_;
+  RequestInterceptor interception_;
   AuthChallenges auth_;
   CertificateErrors certificates_;
   RendererScript renderer_script_;
   PageHooks page_hooks_;
-  HookState hook_state_;
+  PreferenceEffects preferences_;
   // Every feature of the page, in the order they are switched on and hear
   // an event they share.
   const std::vector<PageFeature*> features_;

@@ -110,13 +110,9 @@ void FrameImpl::GetText(CefRefPtr<CefStringVisitor> visitor) {
 }
 
 void FrameImpl::LoadRequest(CefRefPtr<CefRequest> request) {
-  if (!request)
+  if (!request || request->GetURL().empty())
     return;
-  if (request->GetMethod().ToString() != "GET" || request->GetPostData()) {
-    LOG(WARNING) << "LoadRequest sends only GET requests; the body of "
-                 << request->GetMethod().ToString() << " was dropped.";
-  }
-  LoadURL(request->GetURL());
+  host_->NavigateWithRequest(request, frame_id_);
 }
 
 void FrameImpl::LoadURL(const CefString& url) {

@@ -9,6 +9,7 @@
 #include "cdp/session.h"
 #include "include/cef_frame.h"
 #include "include/cef_process_message.h"
+#include "include/cef_request.h"
 
 namespace engine {
 
@@ -22,6 +23,9 @@ class FrameHost {
   virtual int ContextIdOfFrame(const std::string& frame_id) = 0;
   virtual void Navigate(const std::string& app_url,
                         const std::string& frame_id) = 0;
+  // Navigates with the method, headers and body of |request|.
+  virtual void NavigateWithRequest(CefRefPtr<CefRequest> request,
+                                   const std::string& frame_id) = 0;
   virtual void SendToRenderer(int64 frame_identifier,
                               CefRefPtr<CefProcessMessage> message) = 0;
 

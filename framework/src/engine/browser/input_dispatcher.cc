@@ -36,6 +36,7 @@ InputDispatcher::MousePress InputDispatcher::last_press() {
 }
 
 void InputDispatcher::SendKeyEvent(const CefKeyEvent& event) {
+  sent_keys_.Note(event, nullptr);
   Key(cdp::input::KeyEventFrom(event));
 }
 

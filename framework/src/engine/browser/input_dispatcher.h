@@ -9,6 +9,7 @@
 
 #include "cdp/input.h"
 #include "engine/browser/page_host.h"
+#include "engine/browser/sent_keys.h"
 #include "engine/browser/view_metrics.h"
 #include "include/cef_drag_data.h"
 
@@ -29,6 +30,8 @@ class InputDispatcher {
 
   void Mouse(const cdp::input::DispatchMouseEvent& event);
   void Key(const cdp::input::DispatchKeyEvent& event);
+  // Key events on their way to the page, for telling which it declined.
+  SentKeys& sent_keys() { return sent_keys_; }
   void Focus(bool focused);
   MousePress last_press();
 
@@ -68,6 +71,7 @@ class InputDispatcher {
   MousePress last_press_;
   CefRefPtr<CefDragData> drag_data_;  // of the drag in progress, if let in
   int drag_ops_ = 0;
+  SentKeys sent_keys_;
 };
 
 }  // namespace engine

@@ -3,8 +3,8 @@
 #include "cdp/net_errors.h"
 #include "cdp/network.h"
 #include "cdp/page.h"
-#include "engine/windows/external_protocol_win.h"
 #include "engine/network/url_mapping.h"
+#include "engine/windows/external_protocol_win.h"
 
 namespace engine {
 
@@ -12,7 +12,8 @@ Navigation::Navigation(PageHost* host, FrameTree* frames, Hooks hooks)
     : host_(host), frames_(frames), hooks_(std::move(hooks)) {}
 
 void Navigation::Navigate(const std::string& app_url,
-                          const std::string& frame_id) {
+                          const std::string& frame_id,
+                          CefRefPtr<CefRequest> request) {
   std::string engine_url = ToEngineUrl(app_url);
   std::string main_id = frames_->main_id();
   std::string frame = frame_id.empty() ? main_id : frame_id;
@@ -20,7 +21,7 @@ void Navigation::Navigate(const std::string& app_url,
   if (!frame.empty() && frame != main_id)
     navigate.frame_id = frame;
   if (hooks_.before_navigate)
-    hooks_.before_navigate(frame);
+    hooks_.before_navigate(frame, request);
   ++navigations_;
   CefRefPtr<CefBrowser> keep = host_->browser();
   host_->session().Send(navigate,

@@ -16,21 +16,27 @@
 #include "cdp/page.h"
 #include "engine/browser/frame_tree.h"
 #include "engine/browser/page_host.h"
+#include "include/cef_request.h"
 
 namespace engine {
 
 class Navigation : public PageFeature {
  public:
   struct Hooks {
-    // The application started a navigation of |frame_id|.
-    std::function<void(const std::string& frame_id)> before_navigate;
+    // The application started a navigation of |frame_id|, with |request|
+    // when it gave one (method, headers and body to send instead of a GET).
+    std::function<void(const std::string& frame_id,
+                       CefRefPtr<CefRequest> request)>
+        before_navigate;
     // A page asked for |url|, of a scheme another program handles.
     std::function<void(const std::string& frame_id, const std::string& url)>
         external_protocol;
   };
   Navigation(PageHost* host, FrameTree* frames, Hooks hooks);
 
-  void Navigate(const std::string& app_url, const std::string& frame_id);
+  void Navigate(const std::string& app_url,
+                const std::string& frame_id,
+                CefRefPtr<CefRequest> request = nullptr);
   // Navigations the framework started so far.
   int count() const { return navigations_; }
   // The request for |engine_url| was refused over its certificate; unless

@@ -1,15 +1,9 @@
 #include "engine/browser/page_features.h"
 
-#include "cdp/fetch.h"
 #include "cdp/network.h"
 #include "cdp/page.h"
 #include "cdp/runtime.h"
-#include "cdp/security.h"
-#include "engine/browser/browser_impl.h"
-#include "engine/network/certificate_errors.h"
-#include "engine/page/page_hooks.h"
 #include "engine/renderer_host/renderer_host.h"
-#include "engine/network/request_interceptor.h"
 
 namespace engine {
 
@@ -20,56 +14,10 @@ void ProtocolDomains::Enable(cdp::Session& session) {
   session.Send(cdp::network::Enable{});
 }
 
-void RequestInterception::Subscribe(cdp::Session& session) {
-  BrowserImpl* browser = browser_;
-  session.On<cdp::fetch::RequestPaused>(
-      [browser](const cdp::fetch::RequestPaused& e) {
-        RequestInterceptor::OnRequestPaused(browser, e.params);
-      });
-  // A frame with a new document, or a request the page cancelled, gives up
-  // the handlers still at work for what the page no longer shows.
-  session.On<cdp::page::FrameNavigated>(
-      [browser](const cdp::page::FrameNavigated& e) {
-        RequestInterceptor::OnFrameNavigated(browser, e.frame.id);
-      });
-  session.On<cdp::network::LoadingFailed>(
-      [browser](const cdp::network::LoadingFailed& e) {
-        RequestInterceptor::OnLoadingFailed(browser, e.request_id, e.canceled);
-      });
-}
-
-void RequestInterception::Enable(cdp::Session& session) {
-  session.Send(RequestInterceptor::FetchPatterns());
-}
-
-void CertificateErrors::Subscribe(cdp::Session& session) {
-  BrowserImpl* browser = browser_;
-  session.On<cdp::security::CertificateError>(
-      [browser](const cdp::security::CertificateError& e) {
-        HandleCertificateError(browser, e.params);
-      });
-}
-
-void CertificateErrors::Enable(cdp::Session& session) {
-  EnableCertificateErrors(browser_);
-}
-
 void RendererScript::Enable(cdp::Session& session) {
   session.Send(
       cdp::page::AddScriptToEvaluateOnNewDocument{RendererHost::PageScript()});
   renderer_->Start();
-}
-
-void PageHooks::Subscribe(cdp::Session& session) {
-  BrowserImpl* browser = browser_;
-  session.On<cdp::runtime::BindingCalled>(
-      [browser](const cdp::runtime::BindingCalled& e) {
-        DispatchPageHook(browser, e.name, e.execution_context_id, e.payload);
-      });
-}
-
-void PageHooks::Enable(cdp::Session& session) {
-  InstallPageHooks(browser_);
 }
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 // The features every page has that are not a collaborator of their own yet:
-// the protocol domains a page needs, request interception, certificate
-// challenges, the renderer's page script, and the page
-// hooks. Each enables itself on the session and hears its own events.
+// the protocol domains a page needs and the renderer's page script. Each
+// enables itself on the session and hears its own events.
 
 #ifndef KOVREL_FRAMEWORK_ENGINE_BROWSER_PAGE_FEATURES_H_
 #define KOVREL_FRAMEWORK_ENGINE_BROWSER_PAGE_FEATURES_H_
@@ -12,7 +11,6 @@
 
 namespace engine {
 
-class BrowserImpl;
 class RendererHost;
 
 // Page, Runtime and Network events; lifecycle events are not used.
@@ -20,28 +18,6 @@ class ProtocolDomains : public PageFeature {
  public:
   void Subscribe(cdp::Session& session) override {}
   void Enable(cdp::Session& session) override;
-};
-
-// Every request of the page stops for this side to answer.
-class RequestInterception : public PageFeature {
- public:
-  explicit RequestInterception(BrowserImpl* browser) : browser_(browser) {}
-  void Subscribe(cdp::Session& session) override;
-  void Enable(cdp::Session& session) override;
-
- private:
-  BrowserImpl* const browser_;
-};
-
-// Certificates the browser would refuse, answered by the application.
-class CertificateErrors : public PageFeature {
- public:
-  explicit CertificateErrors(BrowserImpl* browser) : browser_(browser) {}
-  void Subscribe(cdp::Session& session) override;
-  void Enable(cdp::Session& session) override;
-
- private:
-  BrowserImpl* const browser_;
 };
 
 // Native functions of the page, the query channel among them, live in the
@@ -55,17 +31,6 @@ class RendererScript : public PageFeature {
 
  private:
   const std::shared_ptr<RendererHost> renderer_;
-};
-
-// Scripts that report what the protocol has no event for.
-class PageHooks : public PageFeature {
- public:
-  explicit PageHooks(BrowserImpl* browser) : browser_(browser) {}
-  void Subscribe(cdp::Session& session) override;
-  void Enable(cdp::Session& session) override;
-
- private:
-  BrowserImpl* const browser_;
 };
 
 }  // namespace engine

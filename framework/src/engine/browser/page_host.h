@@ -7,6 +7,7 @@
 #define KOVREL_FRAMEWORK_ENGINE_BROWSER_PAGE_HOST_H_
 
 #include <functional>
+#include <string>
 
 #include "cdp/session.h"
 #include "include/cef_browser.h"
@@ -58,6 +59,9 @@ class PageHost {
   virtual CefRefPtr<CefBrowser> browser() = 0;
   virtual const ClientHandlers& handlers() = 0;
   virtual bool closed() = 0;
+  // The page's target id, which is also its main frame's; empty until the
+  // page exists.
+  virtual std::string target_id() = 0;
 
  protected:
   virtual ~PageHost() = default;

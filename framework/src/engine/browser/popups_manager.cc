@@ -6,17 +6,16 @@
 #include <cctype>
 
 #include "cdp/input.h"
+#include "cdp/typed_connection.h"
 #include "engine/browser/browser_impl.h"
 #include "engine/engine.h"
-#include "engine/ui_task.h"
 #include "engine/network/url_mapping.h"
+#include "engine/ui_task.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_life_span_handler.h"
 #include "include/cef_request_handler.h"
 
 namespace engine {
-
-using devtools::Json;
 
 namespace {
 
@@ -28,8 +27,6 @@ constexpr unsigned long long kPairingWindowMs = 3000;
 using cdp::input::kControl;
 using cdp::input::kMeta;
 using cdp::input::kShift;
-
-using devtools::StringField;
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -81,8 +78,8 @@ CefRefPtr<BrowserImpl> RecentlyClickedBrowser() {
 
 void CloseTarget(const std::string& target_id) {
   if (Engine* engine = Engine::Get())
-    engine->connection()->SendCommand("Target.closeTarget",
-                                      {{"targetId", target_id}}, "", nullptr);
+    cdp::TypedConnection(engine->connection())
+        .Send(cdp::target::CloseTarget{target_id});
 }
 
 }  // namespace
@@ -145,17 +142,16 @@ PopupsManager* PopupsManager::Get() {
 void PopupsManager::Attach(devtools::DevToolsConnection* connection) {
   std::lock_guard<std::mutex> lock(mutex_);
   connection_ = connection;
-  subscriptions_.push_back(connection->AddEventHandler(
-      "Page.windowOpen", "",
-      [this](const std::string&, const Json& params,
-             const std::string& session) { OnWindowOpen(session, params); }));
-  subscriptions_.push_back(
-      connection->AddEventHandler("Target.targetCreated", "",
-                                  [this](const std::string&, const Json& params,
-                                         const std::string& session) {
-                                    if (session.empty())
-                                      OnTargetCreated(params);
-                                  }));
+  cdp::TypedConnection typed(connection);
+  subscriptions_.push_back(typed.On<cdp::page::WindowOpen>(
+      [this](const cdp::page::WindowOpen& e, const std::string& session) {
+        OnWindowOpen(session, e);
+      }));
+  subscriptions_.push_back(typed.On<cdp::target::TargetCreated>(
+      [this](const cdp::target::TargetCreated& e, const std::string& session) {
+        if (session.empty())
+          OnTargetCreated(e.target_info);
+      }));
 }
 
 void PopupsManager::Detach() {
@@ -171,22 +167,16 @@ void PopupsManager::Detach() {
 }
 
 void PopupsManager::OnWindowOpen(const std::string& session_id,
-                                 const Json& params) {
+                                 const cdp::page::WindowOpen& event) {
   CefRefPtr<BrowserImpl> opener = BrowserBySession(session_id);
   if (!opener)
     return;
   Request request;
-  request.url = ToAppUrl(StringField(params, "url"));
-  request.name = StringField(params, "windowName");
-  request.user_gesture = params.value("userGesture", false);
+  request.url = ToAppUrl(event.url);
+  request.name = event.window_name;
+  request.user_gesture = event.user_gesture;
   request.tick = GetTickCount64();
-  auto features = params.find("windowFeatures");
-  if (features != params.end() && features->is_array()) {
-    for (const Json& feature : *features) {
-      if (feature.is_string())
-        request.features.push_back(feature.get<std::string>());
-    }
-  }
+  request.features = event.window_features;
   int id = opener->GetIdentifier();
   std::string target;
   {
@@ -202,18 +192,16 @@ void PopupsManager::OnWindowOpen(const std::string& session_id,
   Decide(id, target, std::move(request));
 }
 
-void PopupsManager::OnTargetCreated(const Json& params) {
-  Json info = params.value("targetInfo", Json::object());
-  if (StringField(info, "type") != "page")
+void PopupsManager::OnTargetCreated(const cdp::target::TargetInfo& info) {
+  if (info.type != "page")
     return;
-  CefRefPtr<BrowserImpl> opener =
-      BrowserByTarget(StringField(info, "openerId"));
-  std::string target = StringField(info, "targetId");
+  CefRefPtr<BrowserImpl> opener = BrowserByTarget(info.opener_id);
+  std::string target = info.target_id;
   if (!opener) {
     // A link opened in a new tab by a middle or modifier click has no
     // opener and no window-open event; the click that just went to one of
     // our pages tells whose it is. Pages we create start blank.
-    std::string url = StringField(info, "url");
+    const std::string& url = info.url;
     if (url.empty() || url == "about:blank")
       return;
     CefRefPtr<BrowserImpl> clicked = RecentlyClickedBrowser();

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "cdp/page.h"
+#include "cdp/target.h"
 #include "devtools/devtools_connection.h"
 #include "include/internal/cef_types_browser.h"
 
@@ -45,8 +47,8 @@ class PopupsManager {
   };
 
   void OnWindowOpen(const std::string& session_id,
-                    const devtools::Json& params);
-  void OnTargetCreated(const devtools::Json& params);
+                    const cdp::page::WindowOpen& event);
+  void OnTargetCreated(const cdp::target::TargetInfo& info);
   // With both halves known: asks the application on the UI thread.
   void Decide(int opener_id, const std::string& target_id, Request request);
 

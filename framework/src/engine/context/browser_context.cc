@@ -1,13 +1,15 @@
 #include "engine/context/browser_context.h"
 
+#include "engine/context/preference_store.h"
+
 #include <map>
 
 #include "cdp/browser.h"
 #include "cdp/target.h"
 #include "core/context.h"
 #include "engine/browser/engine_channel.h"
-#include "engine/network/downloads_manager.h"
 #include "engine/engine.h"
+#include "engine/network/downloads_manager.h"
 #include "include/base/cef_logging.h"
 
 namespace engine {
@@ -179,6 +181,22 @@ void BrowserContext::WhenReady(ReadyCallback ready) {
     error = error_;
   }
   ready(ok, id, error);
+}
+
+std::shared_ptr<PreferenceStore> BrowserContext::Preferences(
+    const std::string& cache_path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!preferences_) {
+    std::string file;
+    if (!cache_path.empty()) {
+      file = cache_path;
+      if (file.back() != '\\' && file.back() != '/')
+        file += '\\';
+      file += "framework_preferences.json";
+    }
+    preferences_ = std::make_shared<PreferenceStore>(file);
+  }
+  return preferences_;
 }
 
 }  // namespace engine

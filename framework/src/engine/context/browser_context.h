@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class PreferenceStore;
+
 class BrowserContext : public std::enable_shared_from_this<BrowserContext> {
  public:
   // |id| is the protocol's browserContextId, empty for the default storage.
@@ -39,6 +41,10 @@ class BrowserContext : public std::enable_shared_from_this<BrowserContext> {
 
   bool is_default() const { return is_default_; }
 
+  // The storage's preferences, made on first use; kept in |cache_path|
+  // (a Windows folder) when it is not empty. Later calls get the same store.
+  std::shared_ptr<PreferenceStore> Preferences(const std::string& cache_path);
+
   // Calls |ready| once the storage exists in the browser process, at once
   // when it does already; otherwise on the thread that learns it.
   void WhenReady(ReadyCallback ready);
@@ -58,6 +64,7 @@ class BrowserContext : public std::enable_shared_from_this<BrowserContext> {
   std::string id_;
   std::string error_;
   std::vector<ReadyCallback> waiting_;
+  std::shared_ptr<PreferenceStore> preferences_;
 
   BrowserContext(const BrowserContext&) = delete;
   BrowserContext& operator=(const BrowserContext&) = delete;

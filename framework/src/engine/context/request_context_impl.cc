@@ -74,6 +74,37 @@ CefString RequestContextImpl::GetCachePath() {
   return is_global_ ? GlobalCachePath() : cache_path_;
 }
 
+std::shared_ptr<PreferenceStore> RequestContextImpl::preferences() {
+  return storage_->Preferences(GetCachePath());
+}
+
+bool RequestContextImpl::HasPreference(const CefString& name) {
+  return preferences()->Has(name);
+}
+
+CefRefPtr<CefValue> RequestContextImpl::GetPreference(const CefString& name) {
+  return preferences()->Get(name);
+}
+
+CefRefPtr<CefDictionaryValue> RequestContextImpl::GetAllPreferences(
+    bool include_defaults) {
+  return preferences()->GetAll(include_defaults);
+}
+
+bool RequestContextImpl::CanSetPreference(const CefString& name) {
+  return preferences()->CanSet(name);
+}
+
+bool RequestContextImpl::SetPreference(const CefString& name,
+                                       CefRefPtr<CefValue> value,
+                                       CefString& error) {
+  std::string reason;
+  if (preferences()->Set(name, value, &reason))
+    return true;
+  error = reason;
+  return false;
+}
+
 bool RequestContextImpl::IsSame(CefRefPtr<CefRequestContext> other) {
   return other && other.get() == this;
 }

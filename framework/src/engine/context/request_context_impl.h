@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/context/browser_context.h"
+#include "engine/context/preference_store.h"
 #include "include/cef_request_context.h"
 #include "include/cef_request_context_handler.h"
 
@@ -37,6 +38,15 @@ class RequestContextImpl : public CefRequestContext {
   bool IsGlobal() override { return is_global_; }
   CefRefPtr<CefRequestContextHandler> GetHandler() override { return handler_; }
   CefString GetCachePath() override;
+  bool HasPreference(const CefString& name) override;
+  CefRefPtr<CefValue> GetPreference(const CefString& name) override;
+  CefRefPtr<CefDictionaryValue> GetAllPreferences(
+      bool include_defaults) override;
+  bool CanSetPreference(const CefString& name) override;
+  bool SetPreference(const CefString& name,
+                     CefRefPtr<CefValue> value,
+                     CefString& error) override;
+  std::shared_ptr<PreferenceStore> preferences();
   void LoadExtension(const CefString& root_directory,
                      CefRefPtr<CefDictionaryValue> manifest,
                      CefRefPtr<CefExtensionHandler> handler) override;

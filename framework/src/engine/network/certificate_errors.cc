@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/browser/browser_impl.h"
 #include "cdp/net_errors.h"
+#include "cdp/security.h"
 #include "engine/network/server_certificate_win.h"
-#include "engine/ui_task.h"
 #include "engine/network/url_mapping.h"
+#include "engine/ui_task.h"
 #include "features/x509_certificate_win.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_parser.h"
@@ -16,27 +16,26 @@
 
 namespace engine {
 
-using devtools::Json;
-
 namespace {
 
 // Long enough for a slow server, short enough that a page whose server
 // went away is not held for long.
 constexpr int kHandshakeTimeoutMs = 5000;
 
-using devtools::StringField;
-
 // Each held request is answered exactly once: as the application decided,
 // or refused when it does not decide, so that no page waits for ever.
 class CertificateCallbackImpl : public CefRequestCallback {
  public:
-  CertificateCallbackImpl(CefRefPtr<BrowserImpl> browser,
+  CertificateCallbackImpl(PageHost* host,
+                          Navigation* navigation,
                           int event_id,
                           const std::string& engine_url,
                           cef_errorcode_t code,
                           const std::string& error_name,
                           int navigations_before)
-      : browser_(browser),
+      : host_(host),
+        navigation_(navigation),
+        keep_(host->browser()),
         event_id_(event_id),
         engine_url_(engine_url),
         code_(code),
@@ -51,22 +50,24 @@ class CertificateCallbackImpl : public CefRequestCallback {
     }
     if (answered_.exchange(true))
       return;
-    browser_->Send("Security.handleCertificateError",
-                   {{"eventId", event_id_}, {"action", "continue"}});
+    host_->session().Send(
+        cdp::security::HandleCertificateError{event_id_, "continue"});
   }
   void Cancel() override {
     if (answered_.exchange(true))
       return;
     // The browser reports a refused request as aborted; the application
     // is to hear why it failed.
-    browser_->NoteRefusedCertificate(engine_url_, code_, error_text_,
-                                     navigations_before_);
-    browser_->Send("Security.handleCertificateError",
-                   {{"eventId", event_id_}, {"action", "cancel"}});
+    navigation_->NoteRefusedCertificate(engine_url_, code_, error_text_,
+                                        navigations_before_);
+    host_->session().Send(
+        cdp::security::HandleCertificateError{event_id_, "cancel"});
   }
 
  private:
-  const CefRefPtr<BrowserImpl> browser_;
+  PageHost* const host_;
+  Navigation* const navigation_;
+  const CefRefPtr<CefBrowser> keep_;  // keeps |host_| and |navigation_| alive
   const int event_id_;
   const std::string engine_url_;
   const cef_errorcode_t code_;
@@ -147,25 +148,31 @@ cef_cert_status_t CertificateStatusBit(cef_errorcode_t code) {
   }
 }
 
-void EnableCertificateErrors(BrowserImpl* browser) {
-  browser->Send("Security.enable", Json::object());
-  browser->Send("Security.setOverrideCertificateErrors", {{"override", true}});
+void CertificateErrors::Enable(cdp::Session& session) {
+  session.Send(cdp::security::Enable{});
+  session.Send(cdp::security::SetOverrideCertificateErrors{true});
 }
 
-void HandleCertificateError(BrowserImpl* browser, const Json& params) {
-  CefRefPtr<BrowserImpl> self(browser);
-  const int event_id = params.value("eventId", 0);
-  const std::string engine_url = StringField(params, "requestURL");
-  std::string error_name = StringField(params, "errorType");
+void CertificateErrors::Subscribe(cdp::Session& session) {
+  session.On<cdp::security::CertificateError>(
+      [this](const cdp::security::CertificateError& e) { Handle(e); });
+}
+
+void CertificateErrors::Handle(const cdp::security::CertificateError& e) {
+  PageHost* host = host_;
+  CefRefPtr<CefBrowser> self = host_->browser();
+  const int event_id = e.event_id;
+  const std::string engine_url = e.request_url;
+  std::string error_name = e.error_type;
   if (error_name.compare(0, 5, "net::") == 0)
     error_name = error_name.substr(5);
   const cef_errorcode_t code = CertificateErrorCode(error_name);
-  const int navigations = browser->navigation_count();
+  const int navigations = navigation_->count();
   CefRefPtr<CefRequestCallback> callback = new CertificateCallbackImpl(
-      self, event_id, engine_url, code, error_name, navigations);
+      host_, navigation_, event_id, engine_url, code, error_name, navigations);
   // The handshake blocks; it runs away from the protocol's reader and the
   // UI thread.
-  PostTo(TID_FILE_USER_BLOCKING, [self, callback, engine_url, code] {
+  PostTo(TID_FILE_USER_BLOCKING, [host, self, callback, engine_url, code] {
     CefURLParts parts;
     std::vector<std::string> chain;
     std::string error;
@@ -187,12 +194,10 @@ void HandleCertificateError(BrowserImpl* browser, const Json& params) {
     CefRefPtr<CefSSLInfo> info = features::CreateSSLInfo(
         static_cast<cef_cert_status_t>(status), certificate);
     std::string url = ToAppUrl(engine_url);
-    PostTo(TID_UI, [self, callback, code, url, info] {
-      CefRefPtr<CefClient> client = self->GetClient();
-      CefRefPtr<CefRequestHandler> handler =
-          client ? client->GetRequestHandler() : nullptr;
-      if (self->closed() || !handler ||
-          !handler->OnCertificateError(self.get(), code, url, info, callback)) {
+    PostTo(TID_UI, [host, self, callback, code, url, info] {
+      CefRefPtr<CefRequestHandler> handler = host->handlers().request();
+      if (host->closed() || !handler ||
+          !handler->OnCertificateError(self, code, url, info, callback)) {
         callback->Cancel();
       }
     });

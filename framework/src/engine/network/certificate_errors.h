@@ -7,20 +7,32 @@
 
 #include <string>
 
-#include "devtools/devtools_connection.h"
+#include "cdp/security.h"
+#include "engine/browser/navigation.h"
+#include "engine/browser/page_host.h"
 #include "include/cef_ssl_info.h"
 #include "include/internal/cef_types.h"
 
 namespace engine {
 
-class BrowserImpl;
+// Makes the page hold such requests and answers each it reports.
+class CertificateErrors : public PageFeature {
+ public:
+  // |navigation| learns why a refused request failed; both belong to the
+  // browser, which owns this feature.
+  CertificateErrors(PageHost* host, Navigation* navigation)
+      : host_(host), navigation_(navigation) {}
 
-// The protocol commands that make |browser|'s page hold such requests and
-// report them ("Security.certificateError").
-void EnableCertificateErrors(BrowserImpl* browser);
+  // PageFeature:
+  void Subscribe(cdp::Session& session) override;
+  void Enable(cdp::Session& session) override;
 
-// Answers one "Security.certificateError" event of |browser|'s page.
-void HandleCertificateError(BrowserImpl* browser, const devtools::Json& params);
+ private:
+  void Handle(const cdp::security::CertificateError& event);
+
+  PageHost* const host_;
+  Navigation* const navigation_;
+};
 
 // The framework's code and status bit for the protocol's error name
 // ("ERR_CERT_DATE_INVALID"); ERR_CERT_INVALID and CERT_STATUS_INVALID for

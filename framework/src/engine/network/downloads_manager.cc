@@ -10,22 +10,19 @@
 #include "cdp/browser.h"
 #include "cdp/raw_channel.h"
 #include "cdp/session.h"
+#include "cdp/typed_connection.h"
 #include "chromium/chromium_process.h"
 #include "engine/browser/browser_impl.h"
-#include "engine/windows/browser_window_win.h"
 #include "engine/engine.h"
-#include "engine/windows/file_dialog_win.h"
-#include "engine/ui_task.h"
 #include "engine/network/url_mapping.h"
+#include "engine/ui_task.h"
+#include "engine/windows/browser_window_win.h"
+#include "engine/windows/file_dialog_win.h"
 #include "include/base/cef_logging.h"
 
 namespace engine {
 
-using devtools::Json;
-
 namespace {
-
-using devtools::StringField;
 
 class DownloadItemImpl : public CefDownloadItem {
  public:
@@ -178,19 +175,26 @@ bool DownloadsManager::Attach(devtools::DevToolsConnection* connection,
     connection_ = connection;
     staging_dir_ = dir;
     staging_host_dir_ = host_dir;
-    subscription_ = connection->AddEventHandler(
-        "", "",
-        [this](const std::string& method, const Json& params,
+    cdp::TypedConnection typed(connection);
+    subscriptions_.push_back(typed.On<cdp::browser::DownloadWillBegin>(
+        [this](const cdp::browser::DownloadWillBegin& e,
                const std::string& session) {
           if (session.empty())
-            OnEvent(method, params);
-        });
+            OnWillBegin(e);
+        }));
+    subscriptions_.push_back(typed.On<cdp::browser::DownloadProgress>(
+        [this](const cdp::browser::DownloadProgress& e,
+               const std::string& session) {
+          if (session.empty())
+            OnProgress(e);
+        }));
   }
   // Attach reports a refusal to its caller, so it waits for the answer.
-  cdp::browser::SetDownloadBehavior behavior{"allowAndName", host_dir, true};
-  cdp::Response<cdp::Empty> r = cdp::DecodeResponse<cdp::Empty>(
-      connection->SendCommandSync(behavior.kMethod, ToJson(behavior), "",
-                                  10000));
+  cdp::Response<cdp::Empty> r =
+      cdp::TypedConnection(connection)
+          .SendSync(
+              cdp::browser::SetDownloadBehavior{"allowAndName", host_dir, true},
+              10000);
   if (!r.ok) {
     *error = r.error_message;
     return false;
@@ -209,24 +213,18 @@ std::optional<cdp::browser::SetDownloadBehavior> DownloadsManager::BehaviorFor(
 
 void DownloadsManager::Detach() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (connection_ && subscription_)
-    connection_->RemoveEventHandler(subscription_);
-  subscription_ = 0;
+  if (connection_) {
+    for (int id : subscriptions_)
+      connection_->RemoveEventHandler(id);
+  }
+  subscriptions_.clear();
   connection_ = nullptr;
   downloads_.clear();
 }
 
-void DownloadsManager::OnEvent(const std::string& method, const Json& params) {
-  if (method == "Browser.downloadWillBegin")
-    OnWillBegin(params);
-  else if (method == "Browser.downloadProgress")
-    OnProgress(params);
-}
-
-void DownloadsManager::OnWillBegin(const Json& params) {
-  std::string guid = StringField(params, "guid");
-  CefRefPtr<BrowserImpl> browser =
-      BrowserOfFrame(StringField(params, "frameId"));
+void DownloadsManager::OnWillBegin(const cdp::browser::DownloadWillBegin& e) {
+  const std::string& guid = e.guid;
+  CefRefPtr<BrowserImpl> browser = BrowserOfFrame(e.frame_id);
   CefRefPtr<CefClient> client = browser ? browser->GetClient() : nullptr;
   CefRefPtr<CefDownloadHandler> handler =
       client ? client->GetDownloadHandler() : nullptr;
@@ -239,8 +237,8 @@ void DownloadsManager::OnWillBegin(const Json& params) {
   download->guid = guid;
   download->browser = browser;
   download->handler = handler;
-  download->state.url = ToAppUrl(StringField(params, "url"));
-  download->state.suggested_name = StringField(params, "suggestedFilename");
+  download->state.url = ToAppUrl(e.url);
+  download->state.suggested_name = e.suggested_filename;
   download->state.start_time = time(nullptr);
   download->last_tick = GetTickCount64();
   DownloadState state;
@@ -258,18 +256,18 @@ void DownloadsManager::OnWillBegin(const Json& params) {
   });
 }
 
-void DownloadsManager::OnProgress(const Json& params) {
-  std::string guid = StringField(params, "guid");
-  std::string progress = StringField(params, "state");
+void DownloadsManager::OnProgress(const cdp::browser::DownloadProgress& e) {
+  const std::string& guid = e.guid;
+  const std::string& progress = e.state;
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = downloads_.find(guid);
   if (it == downloads_.end())
     return;
   Download* download = it->second.get();
   DownloadState& state = download->state;
-  double total = params.value("totalBytes", 0.0);
+  double total = e.total_bytes;
   state.total_bytes = total > 0 ? static_cast<int64>(total) : -1;
-  state.received_bytes = static_cast<int64>(params.value("receivedBytes", 0.0));
+  state.received_bytes = static_cast<int64>(e.received_bytes);
   uint64_t now = GetTickCount64();
   if (now > download->last_tick + 250) {
     state.speed = (state.received_bytes - download->last_received) * 1000 /
@@ -374,8 +372,8 @@ void DownloadsManager::Continue(const std::string& guid,
     HWND owner = nullptr;
     if (CefWindowHandle window = browser->GetWindowHandle())
       owner = GetAncestor(window, GA_ROOT);
-    FileDialogResult result = RunFileDialogModal(owner, FILE_DIALOG_SAVE,
-                                                 L"Save As", chosen, {}, 0);
+    FileDialogResult result =
+        RunFileDialogModal(owner, FILE_DIALOG_SAVE, L"Save As", chosen, {}, 0);
     if (!result.error.empty())
       LOG(ERROR) << "The save dialog could not be shown: " << result.error;
     if (result.paths.empty()) {

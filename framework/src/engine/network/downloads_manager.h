@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cdp/browser.h"
 #include "devtools/devtools_connection.h"
@@ -79,9 +80,8 @@ class DownloadsManager {
     int64 last_received = 0;
   };
 
-  void OnEvent(const std::string& method, const devtools::Json& params);
-  void OnWillBegin(const devtools::Json& params);
-  void OnProgress(const devtools::Json& params);
+  void OnWillBegin(const cdp::browser::DownloadWillBegin& event);
+  void OnProgress(const cdp::browser::DownloadProgress& event);
   // With the lock held: moves a finished file into place if its path is
   // known; returns true when |download| is done with.
   bool FinishIfReady(Download* download);
@@ -90,7 +90,7 @@ class DownloadsManager {
 
   std::mutex mutex_;
   devtools::DevToolsConnection* connection_ = nullptr;
-  int subscription_ = 0;
+  std::vector<int> subscriptions_;
   std::wstring staging_dir_;
   std::string staging_host_dir_;
   uint32 next_id_ = 1;

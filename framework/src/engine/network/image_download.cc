@@ -9,16 +9,14 @@
 
 #include "cdp/io.h"
 #include "cdp/network.h"
+#include "cdp/page_reports.h"
 #include "cdp/runtime.h"
 #include "devtools/base64.h"
-#include "engine/browser/browser_impl.h"
-#include "engine/ui_task.h"
 #include "engine/network/url_mapping.h"
+#include "engine/ui_task.h"
 #include "include/base/cef_logging.h"
 
 namespace engine {
-
-using devtools::Json;
 
 namespace {
 
@@ -37,10 +35,6 @@ struct ComPtr {
   T* operator->() { return p; }
 };
 
-std::string JsString(const std::string& text) {
-  return Json(text).dump();
-}
-
 // Fetches from the page with its own cookies and cache. Answers
 // {status, data (base64)} or {status: 0, blocked: true} when the page may
 // not read the answer.
@@ -49,7 +43,8 @@ std::string PageFetchScript(const std::string& url, bool bypass_cache) {
          "  let response;"
          "  try {"
          "    response = await fetch(" +
-         JsString(url) + ", {cache: '" + (bypass_cache ? "reload" : "default") +
+         cdp::runtime::ScriptStringLiteral(url) + ", {cache: '" +
+         (bypass_cache ? "reload" : "default") +
          "', credentials: 'include'});"
          "  } catch (e) { return {status: 0, blocked: true}; }"
          "  const bytes = new Uint8Array(await response.arrayBuffer());"
@@ -66,13 +61,14 @@ std::string PageFetchScript(const std::string& url, bool bypass_cache) {
 
 class Download : public std::enable_shared_from_this<Download> {
  public:
-  Download(CefRefPtr<BrowserImpl> browser,
+  Download(PageHost* page,
            const std::string& image_url,
            bool is_favicon,
            uint32 max_image_size,
            bool bypass_cache,
            CefRefPtr<CefDownloadImageCallback> callback)
-      : browser_(browser),
+      : page_(page),
+        keep_(page->browser()),
         image_url_(image_url),
         engine_url_(ToEngineUrl(image_url)),
         is_favicon_(is_favicon),
@@ -86,7 +82,7 @@ class Download : public std::enable_shared_from_this<Download> {
     evaluate.expression = PageFetchScript(engine_url_, bypass_cache_);
     evaluate.await_promise = true;
     evaluate.return_by_value = true;
-    browser_->session().Send(
+    page_->session().Send(
         evaluate, [self](const cdp::Response<cdp::runtime::EvaluateResult>& r) {
           self->OnPageFetch(r);
         });
@@ -95,15 +91,12 @@ class Download : public std::enable_shared_from_this<Download> {
  private:
   void OnPageFetch(const cdp::Response<cdp::runtime::EvaluateResult>& r) {
     // The script answers with an object, which comes back as its JSON text.
-    const Json value =
-        r.ok && r.result.result.has_value && !r.result.result.value_is_string
-            ? Json::parse(r.result.result.value, nullptr,
-                          /*allow_exceptions=*/false)
-            : Json();
-    if (value.is_object() && !value.value("blocked", false)) {
-      std::string bytes;
-      devtools::Base64Decode(value.value("data", std::string()), &bytes);
-      Finish(value.value("status", 0), std::move(bytes));
+    int status = 0;
+    std::string bytes;
+    if (r.ok && r.result.result.has_value && !r.result.result.value_is_string &&
+        cdp::page_reports::ParsePageFetch(r.result.result.value, &status,
+                                          &bytes)) {
+      Finish(status, std::move(bytes));
       return;
     }
     LoadThroughBrowser();
@@ -113,11 +106,11 @@ class Download : public std::enable_shared_from_this<Download> {
   void LoadThroughBrowser() {
     auto self = shared_from_this();
     cdp::network::LoadNetworkResource load;
-    load.frame_id = browser_->target_id();
+    load.frame_id = page_->target_id();
     load.url = engine_url_;
     load.options.disable_cache = bypass_cache_;
     load.options.include_credentials = false;
-    browser_->session().Send(
+    page_->session().Send(
         load,
         [self](
             const cdp::Response<cdp::network::LoadNetworkResourceResult>& r) {
@@ -134,7 +127,7 @@ class Download : public std::enable_shared_from_this<Download> {
 
   void ReadStream(const std::string& handle) {
     auto self = shared_from_this();
-    browser_->session().Send(
+    page_->session().Send(
         cdp::io::Read{handle, 1 << 20},
         [self, handle](const cdp::Response<cdp::io::ReadResult>& r) {
           if (!r.ok) {
@@ -150,7 +143,7 @@ class Download : public std::enable_shared_from_this<Download> {
           self->bytes_ += chunk;
           bool eof = r.result.eof;
           if (eof || self->bytes_.size() > kMaxImageBytes) {
-            self->browser_->session().Send(cdp::io::Close{handle});
+            self->page_->session().Send(cdp::io::Close{handle});
             self->Finish(self->status_,
                          eof ? std::move(self->bytes_) : std::string());
             return;
@@ -178,7 +171,8 @@ class Download : public std::enable_shared_from_this<Download> {
            });
   }
 
-  const CefRefPtr<BrowserImpl> browser_;
+  PageHost* const page_;
+  const CefRefPtr<CefBrowser> keep_;  // keeps |page_| alive
   const std::string image_url_;
   const std::string engine_url_;
   const bool is_favicon_;
@@ -191,13 +185,13 @@ class Download : public std::enable_shared_from_this<Download> {
 
 }  // namespace
 
-void DownloadImage(BrowserImpl* browser,
+void DownloadImage(PageHost* page,
                    const std::string& image_url,
                    bool is_favicon,
                    uint32 max_image_size,
                    bool bypass_cache,
                    CefRefPtr<CefDownloadImageCallback> callback) {
-  std::make_shared<Download>(browser, image_url, is_favicon, max_image_size,
+  std::make_shared<Download>(page, image_url, is_favicon, max_image_size,
                              bypass_cache, callback)
       ->Start();
 }

@@ -8,14 +8,14 @@
 
 #include <string>
 
+#include "engine/browser/page_host.h"
 #include "include/cef_download_image_callback.h"
 #include "include/cef_image.h"
 
 namespace engine {
 
-class BrowserImpl;
-
-void DownloadImage(BrowserImpl* browser,
+// |page| is kept alive by the download until it has finished.
+void DownloadImage(PageHost* page,
                    const std::string& image_url,
                    bool is_favicon,
                    uint32 max_image_size,

@@ -9,46 +9,78 @@
 // (OnBeforeResourceLoad, GetResourceHandler) and the scheme's factory, then
 // the resource handler itself on a resource thread of its own, never the UI
 // thread.
+//
+// One interceptor per browser: what it remembers about the page's requests
+// ends with the browser.
 
 #ifndef KOVREL_FRAMEWORK_ENGINE_REQUEST_INTERCEPTOR_H_
 #define KOVREL_FRAMEWORK_ENGINE_REQUEST_INTERCEPTOR_H_
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "cdp/fetch.h"
-#include "devtools/devtools_connection.h"
+#include "cdp/network.h"
+#include "engine/browser/frame_tree.h"
+#include "engine/browser/page_host.h"
+#include "include/cef_request.h"
 
 namespace engine {
 
-class BrowserImpl;
-
-class RequestInterceptor {
+class RequestInterceptor : public PageFeature {
  public:
+  // Sees every paused request first; true when it was one of the page's
+  // native calls and is answered there.
+  using NativeCallHandler =
+      std::function<bool(const cdp::fetch::RequestPaused&)>;
+
+  // |host| and |frames| belong to the browser, which owns the interceptor.
+  RequestInterceptor(PageHost* host,
+                     FrameTree* frames,
+                     NativeCallHandler native_calls);
+  ~RequestInterceptor() override;
+
   // What the page's requests stop for.
   static cdp::fetch::Enable FetchPatterns();
 
-  // A Fetch.requestPaused event of |browser|'s page.
-  static void OnRequestPaused(BrowserImpl* browser,
-                              const devtools::Json& params);
+  // PageFeature:
+  void Subscribe(cdp::Session& session) override;
+  void Enable(cdp::Session& session) override;
 
   // The next document request of |frame_id| was started by the application
   // (LoadURL), not by a page: it has no initiator.
-  // A Page.frameNavigated event of |browser|'s page: frame |frame_id| has a
-  // new document, and the requests of the one before are given up. The
-  // browser does not report those as failed while they wait for us.
-  static void OnFrameNavigated(BrowserImpl* browser,
-                               const std::string& frame_id);
+  // With |request| (LoadRequest), that document request is sent with its
+  // method, headers and body.
+  void NoteNavigation(const std::string& frame_id,
+                      CefRefPtr<CefRequest> request = nullptr);
+  // The browser closed: the handlers still at work are stopped and nothing
+  // is remembered any more.
+  void Stop();
 
-  // A Network.loadingFailed event of |browser|'s page. A request the page
-  // cancelled (it navigated away, it was closed) has its handler stopped.
-  static void OnLoadingFailed(BrowserImpl* browser,
-                              const std::string& request_id,
-                              bool canceled);
+  // The events it hears, also for replaying them.
+  void OnRequestPaused(const cdp::fetch::RequestPaused& event);
+  // Frame |frame_id| has a new document, and the requests of the one before
+  // are given up. The browser does not report those as failed while they
+  // wait for us.
+  void OnFrameNavigated(const std::string& frame_id);
+  // A request the page cancelled (it navigated away, it was closed) has its
+  // handler stopped.
+  void OnLoadingFailed(const std::string& request_id, bool canceled);
+  // A request whose resource request handler follows it hears of its
+  // response here and, with the failures above or the end of its loading,
+  // of its end (OnResourceLoadComplete with the body's bytes as received).
+  void OnResponseReceived(const cdp::network::ResponseReceived& event);
 
-  static void NoteBrowserNavigation(BrowserImpl* browser,
-                                    const std::string& frame_id);
-  // Also stops the handlers still at work for |browser|.
-  static void ForgetBrowser(BrowserImpl* browser);
+  struct State;
+
+ private:
+  void OnResponsePaused(const cdp::fetch::RequestPaused& event);
+
+  PageHost* const host_;
+  FrameTree* const frames_;
+  const NativeCallHandler native_calls_;
+  const std::unique_ptr<State> state_;
 };
 
 }  // namespace engine

@@ -4,18 +4,16 @@
 
 #include <atomic>
 
-#include "engine/browser/browser_impl.h"
-#include "engine/windows/context_menu_win.h"
-#include "engine/ui_task.h"
+#include "cdp/page_reports.h"
 #include "engine/network/url_mapping.h"
+#include "engine/ui_task.h"
+#include "engine/windows/context_menu_win.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_context_menu_handler.h"
 #include "include/cef_context_menu_params.h"
 #include "include/cef_menu_model.h"
 
 namespace engine {
-
-using devtools::Json;
 
 namespace {
 
@@ -65,33 +63,22 @@ const char kScript[] =
     "  }, true);"
     "})();";
 
-using devtools::StringField;
-
-bool BoolField(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it != object.end() && it->is_boolean() && it->get<bool>();
-}
-
-int IntField(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it != object.end() && it->is_number() ? it->get<int>() : 0;
-}
-
 class ContextMenuParamsImpl : public CefContextMenuParams {
  public:
-  ContextMenuParamsImpl(const Json& report, const std::string& page_url) {
-    x_ = IntField(report, "x");
-    y_ = IntField(report, "y");
-    link_url_ = ToAppUrl(StringField(report, "link"));
-    source_url_ = ToAppUrl(StringField(report, "source"));
-    has_image_ = BoolField(report, "image");
-    title_ = StringField(report, "title");
+  ContextMenuParamsImpl(const cdp::page_reports::ContextMenu& report,
+                        const std::string& page_url) {
+    x_ = report.x;
+    y_ = report.y;
+    link_url_ = ToAppUrl(report.link);
+    source_url_ = ToAppUrl(report.source);
+    has_image_ = report.image;
+    title_ = report.title;
     page_url_ = page_url;
-    frame_url_ = ToAppUrl(StringField(report, "frameUrl"));
-    charset_ = StringField(report, "charset");
-    selection_ = StringField(report, "selection");
-    editable_ = BoolField(report, "editable");
-    spellcheck_ = BoolField(report, "spellcheck");
+    frame_url_ = ToAppUrl(report.frame_url);
+    charset_ = report.charset;
+    selection_ = report.selection;
+    editable_ = report.editable;
+    spellcheck_ = report.spellcheck;
     // Every menu is opened on a page; the other bits say what else.
     int flags = CM_TYPEFLAG_PAGE;
     if (!link_url_.empty())
@@ -102,7 +89,7 @@ class ContextMenuParamsImpl : public CefContextMenuParams {
       flags |= CM_TYPEFLAG_SELECTION;
     if (editable_)
       flags |= CM_TYPEFLAG_EDITABLE;
-    if (BoolField(report, "subframe"))
+    if (report.subframe)
       flags |= CM_TYPEFLAG_FRAME;
     flags_ = static_cast<TypeFlags>(flags);
   }
@@ -143,7 +130,7 @@ class ContextMenuParamsImpl : public CefContextMenuParams {
 
 void AddDefaultItems(CefRefPtr<CefMenuModel> model,
                      CefRefPtr<CefContextMenuParams> params,
-                     CefRefPtr<BrowserImpl> browser) {
+                     CefRefPtr<CefBrowser> browser) {
   if (params->IsEditable()) {
     model->AddItem(MENU_ID_UNDO, "&Undo");
     model->AddItem(MENU_ID_REDO, "&Redo");
@@ -170,7 +157,7 @@ void AddDefaultItems(CefRefPtr<CefMenuModel> model,
 
 // What the framework does for its own items when the application leaves
 // a command to it.
-void RunDefaultCommand(CefRefPtr<BrowserImpl> browser,
+void RunDefaultCommand(CefRefPtr<CefBrowser> browser,
                        CefRefPtr<CefFrame> frame,
                        int command_id) {
   switch (command_id) {
@@ -211,7 +198,7 @@ void RunDefaultCommand(CefRefPtr<BrowserImpl> browser,
       frame->SelectAll();
       break;
     case MENU_ID_PRINT:
-      browser->Print();
+      browser->GetHost()->Print();
       break;
     case MENU_ID_VIEW_SOURCE:
       frame->ViewSource();
@@ -226,7 +213,7 @@ void RunDefaultCommand(CefRefPtr<BrowserImpl> browser,
 // ends; a callback let go unanswered dismisses it.
 class RunContextMenuCallbackImpl : public CefRunContextMenuCallback {
  public:
-  RunContextMenuCallbackImpl(CefRefPtr<BrowserImpl> browser,
+  RunContextMenuCallbackImpl(CefRefPtr<CefBrowser> browser,
                              CefRefPtr<CefFrame> frame,
                              CefRefPtr<CefContextMenuParams> params)
       : browser_(browser), frame_(frame), params_(params) {}
@@ -235,11 +222,11 @@ class RunContextMenuCallbackImpl : public CefRunContextMenuCallback {
   void Continue(int command_id, int event_flags) override {
     if (answered_.exchange(true))
       return;
-    CefRefPtr<BrowserImpl> browser = browser_;
+    CefRefPtr<CefBrowser> browser = browser_;
     CefRefPtr<CefFrame> frame = frame_;
     CefRefPtr<CefContextMenuParams> params = params_;
     RunOn(TID_UI, [browser, frame, params, command_id, event_flags] {
-      CefRefPtr<CefClient> client = browser->GetClient();
+      CefRefPtr<CefClient> client = browser->GetHost()->GetClient();
       CefRefPtr<CefContextMenuHandler> handler =
           client ? client->GetContextMenuHandler() : nullptr;
       if (!handler ||
@@ -254,29 +241,30 @@ class RunContextMenuCallbackImpl : public CefRunContextMenuCallback {
   void Cancel() override {
     if (answered_.exchange(true))
       return;
-    CefRefPtr<BrowserImpl> browser = browser_;
+    CefRefPtr<CefBrowser> browser = browser_;
     CefRefPtr<CefFrame> frame = frame_;
     RunOn(TID_UI, [browser, frame] {
-      CefRefPtr<CefClient> client = browser->GetClient();
+      CefRefPtr<CefClient> client = browser->GetHost()->GetClient();
       if (auto handler = client ? client->GetContextMenuHandler() : nullptr)
         handler->OnContextMenuDismissed(browser.get(), frame);
     });
   }
 
  private:
-  const CefRefPtr<BrowserImpl> browser_;
+  const CefRefPtr<CefBrowser> browser_;
   const CefRefPtr<CefFrame> frame_;
   const CefRefPtr<CefContextMenuParams> params_;
   std::atomic<bool> answered_{false};
   IMPLEMENT_REFCOUNTING(RunContextMenuCallbackImpl);
 };
 
-void ShowContextMenu(CefRefPtr<BrowserImpl> browser,
+void ShowContextMenu(PageHost* page,
+                     CefRefPtr<CefBrowser> browser,
                      CefRefPtr<CefFrame> frame,
                      CefRefPtr<CefContextMenuParams> params) {
-  if (browser->closed())
+  if (page->closed())
     return;
-  CefRefPtr<CefClient> client = browser->GetClient();
+  CefRefPtr<CefClient> client = browser->GetHost()->GetClient();
   CefRefPtr<CefContextMenuHandler> handler =
       client ? client->GetContextMenuHandler() : nullptr;
   CefRefPtr<CefMenuModel> model = CefMenuModel::CreateMenuModel(nullptr);
@@ -291,7 +279,7 @@ void ShowContextMenu(CefRefPtr<BrowserImpl> browser,
       handler->RunContextMenu(browser.get(), frame, params, model, callback)) {
     return;
   }
-  HWND hwnd = browser->GetWindowHandle();
+  HWND hwnd = browser->GetHost()->GetWindowHandle();
   if (!hwnd) {
     // A windowless browser has nowhere to show a menu of its own.
     callback->Cancel();
@@ -306,20 +294,22 @@ void ShowContextMenu(CefRefPtr<BrowserImpl> browser,
     callback->Cancel();
 }
 
-void OnContextMenuReport(BrowserImpl* browser,
+void OnContextMenuReport(HookHost& host,
                          CefRefPtr<FrameImpl> frame,
                          const std::string& payload) {
-  Json report = Json::parse(payload, nullptr, false);
-  if (!report.is_object()) {
+  cdp::page_reports::ContextMenu report;
+  if (!cdp::page_reports::ParseContextMenu(payload, &report)) {
     LOG(WARNING) << "Ignored a malformed context menu report.";
     return;
   }
-  CefRefPtr<CefFrame> main = browser->GetMainFrame();
+  PageHost* page = &host.page();
+  CefRefPtr<CefBrowser> self = page->browser();
+  CefRefPtr<CefFrame> main = self->GetMainFrame();
   CefRefPtr<CefContextMenuParams> params = new ContextMenuParamsImpl(
       report, main ? main->GetURL().ToString() : std::string());
-  CefRefPtr<BrowserImpl> self(browser);
-  PostTo(TID_UI,
-         [self, frame, params] { ShowContextMenu(self, frame.get(), params); });
+  page->PostUi([page, self, frame, params] {
+    ShowContextMenu(page, self, frame.get(), params);
+  });
 }
 
 }  // namespace

@@ -5,17 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/browser/browser_impl.h"
-#include "engine/engine.h"
-#include "engine/ui_task.h"
+#include "cdp/browser.h"
+#include "cdp/page.h"
+#include "cdp/page_reports.h"
+#include "cdp/runtime.h"
 #include "engine/network/url_mapping.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_display_handler.h"
 
 namespace engine {
-
-using devtools::CommandResult;
-using devtools::Json;
 
 namespace {
 
@@ -94,85 +92,80 @@ const char kPreferredSizeScript[] =
     "  };"
     "})();";
 
-void OnIconsReport(BrowserImpl* browser,
+void OnIconsReport(HookHost& host,
                    CefRefPtr<FrameImpl> frame,
                    const std::string& payload) {
-  Json list = Json::parse(payload, nullptr, false);
-  if (!frame->IsMain() || !list.is_array())
+  std::vector<std::string> list;
+  if (!frame->IsMain() || !cdp::page_reports::ParseIconUrls(payload, &list))
     return;
   std::vector<CefString> urls;
-  for (const Json& url : list) {
-    if (url.is_string())
-      urls.push_back(ToAppUrl(url.get<std::string>()));
-  }
-  CefRefPtr<BrowserImpl> self(browser);
-  PostTo(TID_UI, [self, urls] {
-    CefRefPtr<CefClient> client = self->GetClient();
-    if (auto handler = client ? client->GetDisplayHandler() : nullptr)
-      handler->OnFaviconURLChange(self.get(), urls);
+  for (const std::string& url : list)
+    urls.push_back(ToAppUrl(url));
+  PageHost& page = host.page();
+  CefRefPtr<CefBrowser> self = page.browser();
+  page.PostUi([&page, self, urls] {
+    if (auto handler = page.handlers().display())
+      handler->OnFaviconURLChange(self, urls);
   });
 }
 
 // The headless window follows the page, so that a fullscreen element gets
 // the whole screen as the page would on a desktop.
-void SetHeadlessWindowState(CefRefPtr<BrowserImpl> browser, bool fullscreen) {
-  Engine* engine = Engine::Get();
-  std::string target = browser->target_id();
-  if (!engine || target.empty())
+void SetHeadlessWindowState(HookHost& host, bool fullscreen) {
+  std::string target = host.page().target_id();
+  if (target.empty())
     return;
-  devtools::DevToolsConnection* connection = engine->connection();
-  connection->SendCommand(
-      "Browser.getWindowForTarget", {{"targetId", target}}, "",
-      [connection, fullscreen](const CommandResult& r) {
-        if (!r.ok || !r.result.contains("windowId"))
+  PageHost* page = &host.page();
+  CefRefPtr<CefBrowser> keep = page->browser();
+  page->session().SendToBrowser(
+      cdp::browser::GetWindowForTarget{target},
+      [page, keep,
+       fullscreen](const cdp::Response<cdp::browser::WindowForTarget>& r) {
+        if (!r.ok)
           return;
-        connection->SendCommand(
-            "Browser.setWindowBounds",
-            {{"windowId", r.result["windowId"]},
-             {"bounds",
-              {{"windowState", fullscreen ? "fullscreen" : "normal"}}}},
-            "", nullptr);
+        page->session().SendToBrowser(cdp::browser::SetWindowBounds{
+            r.result.window_id, fullscreen ? "fullscreen" : "normal"});
       });
 }
 
-void OnFullscreenReport(BrowserImpl* browser,
+void OnFullscreenReport(HookHost& host,
                         CefRefPtr<FrameImpl> frame,
                         const std::string& payload) {
   if (payload != "0" && payload != "1")
     return;
   bool fullscreen = payload == "1";
-  if (!browser->hook_state().ChangeFullscreen(fullscreen))
+  if (!host.state().ChangeFullscreen(fullscreen))
     return;
-  CefRefPtr<BrowserImpl> self(browser);
-  SetHeadlessWindowState(self, fullscreen);
-  PostTo(TID_UI, [self, fullscreen] {
-    CefRefPtr<CefClient> client = self->GetClient();
-    if (auto handler = client ? client->GetDisplayHandler() : nullptr)
-      handler->OnFullscreenModeChange(self.get(), fullscreen);
+  SetHeadlessWindowState(host, fullscreen);
+  PageHost& page = host.page();
+  CefRefPtr<CefBrowser> self = page.browser();
+  page.PostUi([&page, self, fullscreen] {
+    if (auto handler = page.handlers().display())
+      handler->OnFullscreenModeChange(self, fullscreen);
   });
 }
 
-void OnPreferredSizeReport(BrowserImpl* browser,
+void OnPreferredSizeReport(HookHost& host,
                            CefRefPtr<FrameImpl> frame,
                            const std::string& payload) {
   int width = 0, height = 0;
   CefSize min, max;
   if (!frame->IsMain() ||
       sscanf(payload.c_str(), "%d,%d", &width, &height) != 2 ||
-      !browser->hook_state().AutoResizeLimits(&min, &max)) {
+      !host.state().AutoResizeLimits(&min, &max)) {
     return;  // malformed, or auto-resize was turned off meanwhile
   }
   CefSize size(std::min(std::max(width, min.width), max.width),
                std::min(std::max(height, min.height), max.height));
-  if (!browser->hook_state().ChangeAutoResizeSize(size))
+  if (!host.state().ChangeAutoResizeSize(size))
     return;
-  CefRefPtr<BrowserImpl> self(browser);
-  PostTo(TID_UI, [self, size] {
-    CefRefPtr<CefClient> client = self->GetClient();
-    auto handler = client ? client->GetDisplayHandler() : nullptr;
-    if (handler && handler->OnAutoResize(self.get(), size))
+  PageHost& page = host.page();
+  CefRefPtr<CefBrowser> self = page.browser();
+  page.PostUi([&page, self, size] {
+    auto handler = page.handlers().display();
+    if (handler && handler->OnAutoResize(self, size))
       return;
-    if (HWND hwnd = self->GetWindowHandle()) {
+    if (HWND hwnd = self->GetHost()->GetWindowHandle()) {
       SetWindowPos(hwnd, nullptr, 0, 0, size.width, size.height,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -187,40 +180,41 @@ const PageHook kFullscreenHook = {"__kovrelFullscreen", kFullscreenScript,
 const PageHook kPreferredSizeHook = {"__kovrelPreferredSize", nullptr,
                                      &OnPreferredSizeReport};
 
-void SetAutoResize(BrowserImpl* browser,
+void SetAutoResize(HookHost& host,
                    bool enabled,
                    const CefSize& min_size,
                    const CefSize& max_size) {
-  CefRefPtr<BrowserImpl> self(browser);
-  HookState& state = browser->hook_state();
+  HookState& state = host.state();
+  cdp::Session& session = host.page().session();
   if (!enabled) {
     std::string script_id = state.DisableAutoResize();
-    if (!script_id.empty()) {
-      browser->Send("Page.removeScriptToEvaluateOnNewDocument",
-                    {{"identifier", script_id}});
-    }
-    browser->Send("Runtime.evaluate", {{"expression",
-                                        "window.__kovrelStopPreferredSize && "
-                                        "window.__kovrelStopPreferredSize()"}});
+    if (!script_id.empty())
+      session.Send(cdp::page::RemoveScriptToEvaluateOnNewDocument{script_id});
+    session.Send(
+        cdp::runtime::Evaluate{"window.__kovrelStopPreferredSize && "
+                               "window.__kovrelStopPreferredSize()"});
     return;
   }
   CefSize min(std::max(1, min_size.width), std::max(1, min_size.height));
   CefSize max(std::max(min.width, max_size.width),
               std::max(min.height, max_size.height));
   if (state.EnableAutoResize(min, max)) {
-    browser->Send("Page.addScriptToEvaluateOnNewDocument",
-                  {{"source", kPreferredSizeScript}},
-                  [self](const CommandResult& r) {
-                    if (!r.ok || !r.result.contains("identifier"))
-                      return;
-                    std::string id = r.result["identifier"].get<std::string>();
-                    if (!self->hook_state().OnAutoResizeScriptAdded(id)) {
-                      // Turned off before the browser answered.
-                      self->Send("Page.removeScriptToEvaluateOnNewDocument",
-                                 {{"identifier", id}});
-                    }
-                  });
-    browser->Send("Runtime.evaluate", {{"expression", kPreferredSizeScript}});
+    HookHost* hooks = &host;
+    CefRefPtr<CefBrowser> keep = host.page().browser();
+    session.Send(
+        cdp::page::AddScriptToEvaluateOnNewDocument{kPreferredSizeScript},
+        [hooks, keep](const cdp::Response<
+                      cdp::page::AddScriptToEvaluateOnNewDocumentResult>& r) {
+          if (!r.ok || r.result.identifier.empty())
+            return;
+          const std::string& id = r.result.identifier;
+          if (!hooks->state().OnAutoResizeScriptAdded(id)) {
+            // Turned off before the browser answered.
+            hooks->page().session().Send(
+                cdp::page::RemoveScriptToEvaluateOnNewDocument{id});
+          }
+        });
+    session.Send(cdp::runtime::Evaluate{kPreferredSizeScript});
   }
 }
 

@@ -10,8 +10,6 @@
 
 namespace engine {
 
-class BrowserImpl;
-
 // The top document's icon links ("icon", "shortcut icon", ...) in
 // document order once it has loaded and whenever they change; an http(s)
 // page without any has its site's /favicon.ico.
@@ -28,7 +26,7 @@ extern const PageHook kPreferredSizeHook;
 // preferred size, kept within |min_size| and |max_size|, to the display
 // handler's OnAutoResize; a windowed browser whose handler leaves it to us
 // takes that size.
-void SetAutoResize(BrowserImpl* browser,
+void SetAutoResize(HookHost& host,
                    bool enabled,
                    const CefSize& min_size,
                    const CefSize& max_size);

@@ -1,11 +1,11 @@
 #include "engine/page/draggable_regions.h"
 
-#include "engine/browser/browser_impl.h"
-#include "engine/ui_task.h"
+#include <vector>
+
+#include "cdp/page_reports.h"
+#include "include/cef_drag_handler.h"
 
 namespace engine {
-
-using devtools::Json;
 
 namespace {
 
@@ -60,49 +60,28 @@ const char kScript[] =
     "  document.addEventListener('DOMContentLoaded', schedule);"
     "})();";
 
-void OnRegionsReport(BrowserImpl* browser,
+void OnRegionsReport(HookHost& host,
                      CefRefPtr<FrameImpl> frame,
                      const std::string& payload) {
   std::vector<CefDraggableRegion> regions;
-  if (!frame->IsMain() || !ParseDraggableRegions(payload, &regions))
-    return;
-  // A browser starts without regions: a first page without any says
-  // nothing new.
-  if (!browser->hook_state().ChangeDraggableRegions(
-          Json::parse(payload).dump())) {
+  std::string canonical;
+  if (!frame->IsMain() || !cdp::page_reports::ParseDraggableRegions(
+                              payload, &regions, &canonical)) {
     return;
   }
-  CefRefPtr<BrowserImpl> self(browser);
-  PostTo(TID_UI, [self, frame, regions] {
-    CefRefPtr<CefClient> client = self->GetClient();
-    if (auto handler = client ? client->GetDragHandler() : nullptr)
-      handler->OnDraggableRegionsChanged(self.get(), frame.get(), regions);
+  // A browser starts without regions: a first page without any says
+  // nothing new.
+  if (!host.state().ChangeDraggableRegions(canonical))
+    return;
+  PageHost& page = host.page();
+  CefRefPtr<CefBrowser> self = page.browser();
+  page.PostUi([&page, self, frame, regions] {
+    if (auto handler = page.handlers().drag())
+      handler->OnDraggableRegionsChanged(self, frame.get(), regions);
   });
 }
 
 }  // namespace
-
-bool ParseDraggableRegions(const std::string& report,
-                           std::vector<CefDraggableRegion>* regions) {
-  Json list = Json::parse(report, nullptr, false);
-  if (!list.is_array())
-    return false;
-  regions->clear();
-  for (const Json& entry : list) {
-    if (!entry.is_array() || entry.size() != 5)
-      return false;
-    for (const Json& number : entry) {
-      if (!number.is_number_integer())
-        return false;
-    }
-    CefRect bounds(entry[0].get<int>(), entry[1].get<int>(),
-                   entry[2].get<int>(), entry[3].get<int>());
-    if (bounds.width <= 0 || bounds.height <= 0)
-      return false;
-    regions->push_back(CefDraggableRegion(bounds, entry[4].get<int>() != 0));
-  }
-  return true;
-}
 
 const PageHook kDraggableRegionsHook = {"__kovrelDragRegions", kScript,
                                         &OnRegionsReport};

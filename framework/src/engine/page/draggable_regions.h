@@ -6,20 +6,11 @@
 #ifndef KOVREL_FRAMEWORK_ENGINE_DRAGGABLE_REGIONS_H_
 #define KOVREL_FRAMEWORK_ENGINE_DRAGGABLE_REGIONS_H_
 
-#include <string>
-#include <vector>
-
 #include "engine/page/page_hooks.h"
-#include "include/cef_drag_handler.h"
 
 namespace engine {
 
 extern const PageHook kDraggableRegionsHook;
-
-// Reads the scan's report: [[x, y, width, height, draggable], ...] in
-// document order. False when it is not such a list.
-bool ParseDraggableRegions(const std::string& report,
-                           std::vector<CefDraggableRegion>* regions);
 
 }  // namespace engine
 

@@ -1,9 +1,11 @@
 #include "engine/page/page_hooks.h"
 
-#include "engine/browser/browser_impl.h"
+#include "cdp/page.h"
+#include "cdp/runtime.h"
 #include "engine/page/context_menu.h"
 #include "engine/page/display_hooks.h"
 #include "engine/page/draggable_regions.h"
+#include "engine/page/keyboard_hooks.h"
 
 namespace engine {
 
@@ -11,31 +13,38 @@ namespace {
 
 const PageHook* const kHooks[] = {
     &kContextMenuHook, &kDraggableRegionsHook, &kFaviconHook,
-    &kFullscreenHook,  &kPreferredSizeHook,
+    &kFullscreenHook,  &kPreferredSizeHook,    &kKeyboardHook,
 };
 
 }  // namespace
 
-void InstallPageHooks(BrowserImpl* browser) {
+PageHooks::PageHooks(PageHost* host, FrameTree* frames, SentKeys* sent_keys)
+    : host_(host), frames_(frames), sent_keys_(sent_keys) {}
+
+void PageHooks::Subscribe(cdp::Session& session) {
+  session.On<cdp::runtime::BindingCalled>(
+      [this](const cdp::runtime::BindingCalled& e) {
+        Dispatch(e.name, e.execution_context_id, e.payload);
+      });
+}
+
+void PageHooks::Enable(cdp::Session& session) {
   for (const PageHook* hook : kHooks) {
-    browser->Send("Runtime.addBinding", {{"name", hook->binding}});
-    if (hook->script) {
-      browser->Send("Page.addScriptToEvaluateOnNewDocument",
-                    {{"source", hook->script}});
-    }
+    session.Send(cdp::runtime::AddBinding{hook->binding});
+    if (hook->script)
+      session.Send(cdp::page::AddScriptToEvaluateOnNewDocument{hook->script});
   }
 }
 
-bool DispatchPageHook(BrowserImpl* browser,
-                      const std::string& binding,
-                      int context_id,
-                      const std::string& payload) {
+bool PageHooks::Dispatch(const std::string& binding,
+                         int context_id,
+                         const std::string& payload) {
   for (const PageHook* hook : kHooks) {
     if (binding != hook->binding)
       continue;
     // Only a frame's own script context speaks for it.
-    if (CefRefPtr<FrameImpl> frame = browser->FrameOfContext(context_id))
-      hook->handle(browser, frame, payload);
+    if (CefRefPtr<FrameImpl> frame = frames_->FrameOfContext(context_id))
+      hook->handle(*this, frame, payload);
     return true;
   }
   return false;

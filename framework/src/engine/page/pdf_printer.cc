@@ -3,13 +3,10 @@
 #include <cstdio>
 
 #include "devtools/base64.h"
-#include "engine/browser/browser_impl.h"
 #include "engine/ui_task.h"
 #include "include/base/cef_logging.h"
 
 namespace engine {
-
-using devtools::Json;
 
 namespace {
 
@@ -120,16 +117,11 @@ cdp::page::PrintToPdf PdfPrintCommand(const CefPdfPrintSettings& settings,
   return command;
 }
 
-Json PdfPrintParams(const CefPdfPrintSettings& settings,
-                    const std::string& page_url) {
-  return cdp::page::ToJson(PdfPrintCommand(settings, page_url));
-}
-
-void PrintBrowserToPdf(BrowserImpl* browser,
+void PrintBrowserToPdf(PageHost* page,
                        const std::wstring& path,
                        const CefPdfPrintSettings& settings,
                        CefRefPtr<CefPdfPrintCallback> callback) {
-  CefRefPtr<BrowserImpl> self(browser);
+  CefRefPtr<CefBrowser> self = page->browser();
   auto finish = [callback, path](bool ok) {
     if (callback)
       PostTo(TID_UI, [callback, path, ok] {
@@ -141,9 +133,9 @@ void PrintBrowserToPdf(BrowserImpl* browser,
     finish(false);
     return;
   }
-  CefRefPtr<CefFrame> frame = browser->GetMainFrame();
+  CefRefPtr<CefFrame> frame = self->GetMainFrame();
   std::string url = frame ? frame->GetURL().ToString() : std::string();
-  browser->session().Send(
+  page->session().Send(
       PdfPrintCommand(settings, url),
       [self, path,
        finish](const cdp::Response<cdp::page::PrintToPdfResult>& r) {

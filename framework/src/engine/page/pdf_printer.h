@@ -6,26 +6,20 @@
 #include <string>
 
 #include "cdp/page.h"
-#include "devtools/devtools_connection.h"
+#include "engine/browser/page_host.h"
 #include "include/cef_pdf_print_callback.h"
 #include "include/internal/cef_types_browser.h"
 
 namespace engine {
-
-class BrowserImpl;
 
 // The print command for |settings|. |page_url| (the URL the application
 // knows) fills the header and footer when the settings name none.
 cdp::page::PrintToPdf PdfPrintCommand(const CefPdfPrintSettings& settings,
                                       const std::string& page_url);
 
-// The protocol parameters PdfPrintCommand() sends.
-devtools::Json PdfPrintParams(const CefPdfPrintSettings& settings,
-                              const std::string& page_url);
-
-// Prints |browser|'s page to |path| and tells |callback| on the UI thread
-// whether the file was written.
-void PrintBrowserToPdf(BrowserImpl* browser,
+// Prints |page| to |path| and tells |callback| on the UI thread whether the
+// file was written.
+void PrintBrowserToPdf(PageHost* page,
                        const std::wstring& path,
                        const CefPdfPrintSettings& settings,
                        CefRefPtr<CefPdfPrintCallback> callback);

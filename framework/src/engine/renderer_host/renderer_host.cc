@@ -1,15 +1,16 @@
 #include "engine/renderer_host/renderer_host.h"
 
+#include "cdp/runtime.h"
 #include "core/context.h"
-#include "devtools/base64.h"
 #include "engine/browser/browser_impl.h"
 #include "engine/ui_task.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
 #include "include/cef_command_line.h"
+#include "ipc/page_protocol_codec.h"
 #include "ipc/page_script.h"
 #include "ipc/pipe_channel_win.h"
-#include "ipc/renderer_messages.h"
+#include "ipc/renderer_message_codec.h"
 
 namespace engine {
 
@@ -27,8 +28,8 @@ using devtools::StringField;
 std::wstring OwnExecutable() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, &path[0],
-                                      static_cast<DWORD>(path.size()));
+    DWORD length =
+        GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
     if (length < path.size()) {
       path.resize(length);
       return path;
@@ -45,8 +46,8 @@ std::string PathOf(const std::string& url) {
   if (slash == std::string::npos)
     return std::string();
   size_t end = url.find_first_of("?#", slash);
-  return url.substr(slash, end == std::string::npos ? std::string::npos
-                                                     : end - slash);
+  return url.substr(slash,
+                    end == std::string::npos ? std::string::npos : end - slash);
 }
 
 }  // namespace
@@ -98,8 +99,7 @@ std::string RendererHost::PageScript() {
   int stack_size = 0;
   if (cef_core::Context* context = cef_core::Context::Get())
     stack_size = context->settings().uncaught_exception_stack_size;
-  const std::string settings =
-      Json{{"exceptions", stack_size > 0}}.dump();
+  const std::string settings = Json{{"exceptions", stack_size > 0}}.dump();
   const std::string marker = "%SETTINGS%";
   size_t at = script.find(marker);
   if (at != std::string::npos)
@@ -130,8 +130,8 @@ void RendererHost::EnsureStarted() {
     process_ = process;
     process->launcher = std::thread([this, spare, process] {
       spare->starter.join();
-      if (process->spawned && WaitForSingleObject(process->handle, 0) ==
-                                  WAIT_TIMEOUT) {
+      if (process->spawned &&
+          WaitForSingleObject(process->handle, 0) == WAIT_TIMEOUT) {
         Attach(process);
         return;
       }
@@ -206,7 +206,8 @@ bool RendererHost::Spawn(Process* process) {
         program = context->settings().browser_subprocess_path.ToWString();
       stack_size = context->settings().uncaught_exception_stack_size;
     }
-    CefRefPtr<CefCommandLine> command_line = CefCommandLine::CreateCommandLine();
+    CefRefPtr<CefCommandLine> command_line =
+        CefCommandLine::CreateCommandLine();
     command_line->SetProgram(program);
     command_line->AppendSwitchWithValue("type", "renderer");
     command_line->AppendSwitchWithValue(ipc::kPipeSwitch, pipe);
@@ -308,7 +309,7 @@ void RendererHost::OnRendererMessage(std::shared_ptr<Process> process,
     case ipc::MessageKind::kReply: {
       ipc::Reply reply;
       if (ipc::Decode(message, &reply)) {
-        Answer(reply.request_id, reply.body);
+        Answer(reply.request_id, ipc::EncodePageAnswer(reply.body));
         return;
       }
       break;
@@ -350,10 +351,10 @@ void RendererHost::RunInDocument(const ipc::Eval& eval) {
     std::lock_guard<std::mutex> lock(mutex_);
     process = process_;
   }
-  auto answer = [process, id](Json result) {
+  auto answer = [process, id](const Json& result) {
     if (id != 0 && process)
-      process->channel.Send(
-          ipc::Encode(ipc::EvalResult{id, std::move(result)}));
+      process->channel.Send(ipc::Encode(
+          ipc::EvalResult{id, ipc::DecodePageOutcome(result)}));
   };
   CefRefPtr<CefFrame> frame = browser_->GetFrame(eval.frame_id);
   const int context_id =
@@ -367,50 +368,48 @@ void RendererHost::RunInDocument(const ipc::Eval& eval) {
   std::string expression;
   try {
     expression = "window.__kovrelNative(" + Json(eval.key).dump() + ", " +
-                 eval.ops.dump() + ")";
+                 ipc::EncodePageOps(eval.ops).dump() + ")";
   } catch (const std::exception&) {
     answer({{"x", "malformed operation"}});
     return;
   }
-  browser_->Send("Runtime.evaluate",
-                 {{"expression", expression},
-                  {"contextId", context_id},
-                  {"returnByValue", true}},
-                 [answer](const devtools::CommandResult& result) {
-                   if (!result.ok) {
-                     answer({{"gone", true}});
-                     return;
-                   }
-                   Json value = result.result.value("result", Json::object());
-                   answer(value.value("value", Json{{"gone", true}}));
-                 });
+  cdp::runtime::Evaluate evaluate;
+  evaluate.expression = expression;
+  evaluate.context_id = context_id;
+  evaluate.return_by_value = true;
+  browser_->session().Send(
+      evaluate,
+      [answer](const cdp::Response<cdp::runtime::EvaluateResult>& result) {
+        const cdp::runtime::RemoteObject& object = result.result.result;
+        if (!result.ok || !object.has_value) {
+          answer({{"gone", true}});
+          return;
+        }
+        answer(object.value_is_string
+                   ? Json(object.value)
+                   : Json::parse(object.value, nullptr, false));
+      });
 }
 
-void RendererHost::OnNativeCall(const Json& params) {
-  const std::string request_id = StringField(params, "requestId");
-  const Json request = params.value("request", Json::object());
-  std::string body_text = StringField(request, "postData");
-  if (body_text.empty() && request.contains("postDataEntries")) {
-    for (const Json& entry : request["postDataEntries"]) {
-      std::string bytes;
-      if (devtools::Base64Decode(StringField(entry, "bytes"), &bytes))
-        body_text += bytes;
-    }
-  }
+void RendererHost::OnNativeCall(const cdp::fetch::RequestPaused& paused) {
+  const std::string& request_id = paused.request_id;
+  const cdp::fetch::Request& request = paused.request;
+  const std::string& body_text =
+      request.post_data.empty() ? request.post_data_bytes : request.post_data;
   Json body = Json::parse(body_text, nullptr, /*allow_exceptions=*/false);
-  CefRefPtr<FrameImpl> frame = browser_->FindFrameById(StringField(params, "frameId"));
-  if (!body.is_object() || !frame || StringField(request, "method") != "POST") {
+  CefRefPtr<FrameImpl> frame = browser_->FindFrameById(paused.frame_id);
+  ipc::Call call;
+  if (!ipc::DecodePageRequest(body, &call.body) || !frame ||
+      request.method != "POST") {
     LOG(WARNING) << "Refused a malformed native call from a page";
     Fail(request_id);
     return;
   }
-  ipc::Call call;
   call.request_id = request_id;
   call.frame.id = frame->GetIdentifier();
   call.frame.main = frame->IsMain();
   call.frame.url = frame->GetURL().ToString();
   call.frame.name = frame->GetName().ToString();
-  call.body = std::move(body);
   Json message = ipc::Encode(call);
   std::shared_ptr<Process> process;
   {
@@ -443,16 +442,15 @@ void RendererHost::Answer(const std::string& request_id, const Json& body) {
   } catch (const std::exception&) {
     text = "{\"x\":\"unanswerable result\"}";
   }
-  browser_->Send(
-      "Fetch.fulfillRequest",
-      {{"requestId", request_id},
-       {"responseCode", 200},
-       {"responseHeaders",
-        Json::array({{{"name", "Content-Type"},
-                      {"value", "application/json; charset=utf-8"}},
-                     {{"name", "Access-Control-Allow-Origin"}, {"value", "*"}},
-                     {{"name", "Cache-Control"}, {"value", "no-store"}}})},
-       {"body", devtools::Base64Encode(text)}});
+  cdp::fetch::FulfillRequest fulfill;
+  fulfill.request_id = request_id;
+  fulfill.response_code = 200;
+  fulfill.response_headers = {
+      {"Content-Type", "application/json; charset=utf-8"},
+      {"Access-Control-Allow-Origin", "*"},
+      {"Cache-Control", "no-store"}};
+  fulfill.body = text;
+  browser_->session().Send(fulfill);
 }
 
 void RendererHost::Fail(const std::string& request_id) {
@@ -462,13 +460,12 @@ void RendererHost::Fail(const std::string& request_id) {
   }
   // A status the page script reads as "the native side is gone", so the
   // calling script gets an exception instead of waiting forever.
-  browser_->Send("Fetch.fulfillRequest",
-                 {{"requestId", request_id},
-                  {"responseCode", 503},
-                  {"responseHeaders",
-                   Json::array({{{"name", "Access-Control-Allow-Origin"},
-                                 {"value", "*"}}})},
-                  {"body", ""}});
+  cdp::fetch::FulfillRequest fulfill;
+  fulfill.request_id = request_id;
+  fulfill.response_code = 503;
+  fulfill.response_headers = {{"Access-Control-Allow-Origin", "*"}};
+  fulfill.body = std::string();
+  browser_->session().Send(fulfill);
 }
 
 void RendererHost::OnRendererGone(std::shared_ptr<Process> process,
@@ -500,9 +497,8 @@ void RendererHost::OnRendererGone(std::shared_ptr<Process> process,
     GetExitCodeProcess(process->handle, &exit_code);
   }
   // Exception codes mean a crash; anything else ended it some other way.
-  const cef_termination_status_t status = exit_code >= 0xC0000000u
-                                              ? TS_PROCESS_CRASHED
-                                              : TS_ABNORMAL_TERMINATION;
+  const cef_termination_status_t status =
+      exit_code >= 0xC0000000u ? TS_PROCESS_CRASHED : TS_ABNORMAL_TERMINATION;
   LOG(ERROR) << "The renderer process of browser " << browser_->GetIdentifier()
              << " ended (" << reason << ", exit code " << exit_code << ")";
   browser_->OnRendererTerminated(status);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "cdp/fetch.h"
 #include "devtools/devtools_connection.h"
 #include "include/cef_process_message.h"
 
@@ -51,7 +52,7 @@ class RendererHost {
   // True for a paused request that carries a native call; the host answers
   // it.
   static bool IsNativeCall(const std::string& engine_url);
-  void OnNativeCall(const devtools::Json& params);
+  void OnNativeCall(const cdp::fetch::RequestPaused& paused);
 
   void SendProcessMessage(int64 frame_id, CefRefPtr<CefProcessMessage> message);
   void OnFrameDetached(int64 frame_id);

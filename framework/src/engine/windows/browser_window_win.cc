@@ -5,8 +5,8 @@
 
 #include "cdp/input.h"
 #include "engine/browser/browser_impl.h"
-#include "engine/windows/drop_target_win.h"
 #include "engine/ui_task.h"
+#include "engine/windows/drop_target_win.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_client.h"
 
@@ -72,7 +72,7 @@ std::unique_ptr<BrowserWindow> BrowserWindow::Create(
                << ").";
     return nullptr;
   }
-  window->drop_target_ = DropTarget::Register(window->hwnd_, browser);
+  window->drop_target_ = DropTarget::Register(window->hwnd_, &browser->input());
   return window;
 }
 
@@ -351,10 +351,10 @@ void BrowserWindow::OnKey(UINT message, WPARAM w, LPARAM l) {
     event.unmodified_character = static_cast<char16>(w);
     type = "char";
   }
+  MSG msg = {hwnd_, message, w, l, static_cast<DWORD>(GetMessageTime()), {}};
   CefRefPtr<CefClient> client = browser_->GetClient();
   if (CefRefPtr<CefKeyboardHandler> keyboard =
           client ? client->GetKeyboardHandler() : nullptr) {
-    MSG msg = {hwnd_, message, w, l, GetMessageTime(), {}};
     bool shortcut = false;
     if (keyboard->OnPreKeyEvent(browser_, event, &msg, &shortcut))
       return;
@@ -372,6 +372,7 @@ void BrowserWindow::OnKey(UINT message, WPARAM w, LPARAM l) {
     key.text = CefString(std::wstring(text)).ToString();
     key.unmodified_text = key.text;
   }
+  browser_->input().sent_keys().Note(event, &msg);
   browser_->input().Key(key);
 }
 

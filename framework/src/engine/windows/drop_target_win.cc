@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/browser/browser_impl.h"
+#include "engine/browser/input_dispatcher.h"
 #include "features/drag_data.h"
 #include "include/cef_drag_handler.h"
 
@@ -141,14 +141,14 @@ CefRefPtr<CefDragData> DragDataFromOle(IDataObject* object) {
   return features::FreezeDragData(data);
 }
 
-DropTarget::DropTarget(HWND hwnd, BrowserImpl* browser)
-    : hwnd_(hwnd), browser_(browser) {}
+DropTarget::DropTarget(HWND hwnd, InputDispatcher* input)
+    : hwnd_(hwnd), input_(input) {}
 
-DropTarget* DropTarget::Register(HWND hwnd, BrowserImpl* browser) {
+DropTarget* DropTarget::Register(HWND hwnd, InputDispatcher* input) {
   HRESULT init = OleInitialize(nullptr);
   if (FAILED(init))
     return nullptr;  // a thread of the other COM model cannot take drops
-  DropTarget* target = new DropTarget(hwnd, browser);
+  DropTarget* target = new DropTarget(hwnd, input);
   if (FAILED(RegisterDragDrop(hwnd, target))) {
     target->Release();
     return nullptr;
@@ -195,7 +195,7 @@ HRESULT DropTarget::DragEnter(IDataObject* object,
   allowed_ = *effect;
   POINT at = ToClient(point);
   entered_ =
-      object && browser_->input().BeginDrag(DragDataFromOle(object), at.x, at.y,
+      object && input_->BeginDrag(DragDataFromOle(object), at.x, at.y,
                                             OperationsFromEffects(allowed_),
                                             ModifiersFromKeys(keys));
   *effect = entered_ ? ChosenEffect(keys, allowed_) : DROPEFFECT_NONE;
@@ -209,7 +209,7 @@ HRESULT DropTarget::DragOver(DWORD keys, POINTL point, DWORD* effect) {
   }
   allowed_ = *effect;
   POINT at = ToClient(point);
-  browser_->input().ContinueDrag("dragOver", at.x, at.y,
+  input_->ContinueDrag("dragOver", at.x, at.y,
                                  OperationsFromEffects(allowed_),
                                  ModifiersFromKeys(keys));
   *effect = ChosenEffect(keys, allowed_);
@@ -218,7 +218,7 @@ HRESULT DropTarget::DragOver(DWORD keys, POINTL point, DWORD* effect) {
 
 HRESULT DropTarget::DragLeave() {
   if (entered_)
-    browser_->input().ContinueDrag("dragCancel", 0, 0, -1, 0);
+    input_->ContinueDrag("dragCancel", 0, 0, -1, 0);
   entered_ = false;
   return S_OK;
 }
@@ -233,7 +233,7 @@ HRESULT DropTarget::Drop(IDataObject* object,
   }
   entered_ = false;
   POINT at = ToClient(point);
-  browser_->input().ContinueDrag("drop", at.x, at.y,
+  input_->ContinueDrag("drop", at.x, at.y,
                                  OperationsFromEffects(*effect),
                                  ModifiersFromKeys(keys));
   *effect = ChosenEffect(keys, *effect);

@@ -13,13 +13,13 @@
 
 namespace engine {
 
-class BrowserImpl;
+class InputDispatcher;
 
 class DropTarget final : public IDropTarget {
  public:
   // Registers a drop target for |hwnd| (on the UI thread, which owns it);
   // null when the thread cannot use OLE.
-  static DropTarget* Register(HWND hwnd, BrowserImpl* browser);
+  static DropTarget* Register(HWND hwnd, InputDispatcher* input);
   // Unregisters and lets go of it.
   void Revoke();
 
@@ -42,12 +42,12 @@ class DropTarget final : public IDropTarget {
                                  DWORD* effect) override;
 
  private:
-  DropTarget(HWND hwnd, BrowserImpl* browser);
+  DropTarget(HWND hwnd, InputDispatcher* input);
   ~DropTarget() = default;
   POINT ToClient(POINTL point) const;
 
   const HWND hwnd_;
-  BrowserImpl* const browser_;  // outlives the window's registration
+  InputDispatcher* const input_;  // outlives the window's registration
   LONG references_ = 1;
   DWORD allowed_ = DROPEFFECT_NONE;  // what the source allows, OLE bits
   bool entered_ = false;             // the drag was let in

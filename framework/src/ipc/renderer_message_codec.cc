@@ -1,10 +1,10 @@
-#include "ipc/renderer_messages.h"
+#include "ipc/renderer_message_codec.h"
 
-#include <cstdint>
-#include <limits>
 #include <utility>
 
+#include "ipc/page_protocol_codec.h"
 #include "ipc/value_codec.h"
+#include "ipc/wire_fields.h"
 
 namespace ipc {
 
@@ -25,56 +25,10 @@ constexpr char kEvalResultTag[] = "evalr";
 constexpr char kProcessMessageTag[] = "msg";
 constexpr char kReleasedTag[] = "released";
 
-// Field readers: absent leaves |out| at its default, a wrong type fails.
-// nlohmann's value() would throw on a wrong type instead, and on the
-// pipe's reader thread that ends the process.
-bool ReadString(const Json& object, const char* key, std::string* out) {
-  auto it = object.find(key);
-  if (it == object.end())
-    return true;
-  if (!it->is_string())
-    return false;
-  *out = it->get<std::string>();
-  return true;
-}
-
-bool ReadBool(const Json& object, const char* key, bool* out) {
-  auto it = object.find(key);
-  if (it == object.end())
-    return true;
-  if (!it->is_boolean())
-    return false;
-  *out = it->get<bool>();
-  return true;
-}
-
-template <typename Integer>
-bool ReadInteger(const Json& object, const char* key, Integer* out) {
-  auto it = object.find(key);
-  if (it == object.end())
-    return true;
-  if (!it->is_number_integer())
-    return false;
-  // Out of range for the field is as malformed as a wrong type.
-  if (it->is_number_unsigned()) {
-    const uint64_t value = it->get<uint64_t>();
-    if (value > static_cast<uint64_t>(std::numeric_limits<Integer>::max()))
-      return false;
-    *out = static_cast<Integer>(value);
-    return true;
-  }
-  const int64_t value = it->get<int64_t>();
-  if (value < static_cast<int64_t>(std::numeric_limits<Integer>::min()) ||
-      value > static_cast<int64_t>(std::numeric_limits<Integer>::max())) {
-    return false;
-  }
-  *out = static_cast<Integer>(value);
-  return true;
-}
-
-bool Has(const Json& object, const char* key) {
-  return object.find(key) != object.end();
-}
+using wire::Has;
+using wire::ReadBool;
+using wire::ReadInteger;
+using wire::ReadString;
 
 // The message as an object of kind |kind|, or null.
 const Json* Body(const Json& json, MessageKind kind) {
@@ -140,11 +94,13 @@ Json Encode(const Call& message) {
             {"main", message.frame.main},
             {"url", message.frame.url},
             {"name", message.frame.name}}},
-          {"body", message.body}};
+          {"body", EncodePageRequest(message.body)}};
 }
 
 Json Encode(const Reply& message) {
-  return {{"t", kReplyTag}, {"id", message.request_id}, {"body", message.body}};
+  return {{"t", kReplyTag},
+          {"id", message.request_id},
+          {"body", EncodePageAnswer(message.body)}};
 }
 
 Json Encode(const Eval& message) {
@@ -152,12 +108,13 @@ Json Encode(const Eval& message) {
           {"id", message.id},
           {"frame", message.frame_id},
           {"key", message.key},
-          {"ops", message.ops}};
+          {"ops", EncodePageOps(message.ops)}};
 }
 
 Json Encode(const EvalResult& message) {
-  return {
-      {"t", kEvalResultTag}, {"id", message.id}, {"result", message.result}};
+  return {{"t", kEvalResultTag},
+          {"id", message.id},
+          {"result", EncodePageOutcome(message.result)}};
 }
 
 Json Encode(const ProcessMessage& message) {
@@ -214,11 +171,8 @@ bool Decode(const Json& json, Call* out) {
     }
   }
   auto page = body->find("body");
-  if (page != body->end()) {
-    if (!page->is_object())
-      return false;
-    call.body = *page;
-  }
+  if (page != body->end() && !DecodePageRequest(*page, &call.body))
+    return false;
   *out = std::move(call);
   return true;
 }
@@ -231,8 +185,8 @@ bool Decode(const Json& json, Reply* out) {
     return false;
   }
   auto answer = body->find("body");
-  if (answer != body->end())
-    reply.body = *answer;
+  if (answer != body->end() && !DecodePageAnswer(*answer, &reply.body))
+    return false;
   *out = std::move(reply);
   return true;
 }
@@ -246,11 +200,8 @@ bool Decode(const Json& json, Eval* out) {
     return false;
   }
   auto ops = body->find("ops");
-  if (ops != body->end()) {
-    if (!ops->is_array())
-      return false;
-    eval.ops = *ops;
-  }
+  if (ops != body->end() && !DecodePageOps(*ops, &eval.ops))
+    return false;
   *out = std::move(eval);
   return true;
 }
@@ -260,9 +211,9 @@ bool Decode(const Json& json, EvalResult* out) {
   EvalResult result;
   if (!body || !ReadInteger(*body, "id", &result.id))
     return false;
+  // No result, or none that can be read: the document is gone.
   auto value = body->find("result");
-  if (value != body->end())
-    result.result = *value;
+  result.result = DecodePageOutcome(value != body->end() ? *value : Json());
   *out = std::move(result);
   return true;
 }
@@ -291,6 +242,36 @@ bool Decode(const Json& json, Released* out) {
   }
   *out = released;
   return true;
+}
+
+namespace {
+
+template <typename Message>
+bool DecodeAs(const Json& json, ToRenderer* out) {
+  Message message;
+  if (!Decode(json, &message))
+    return false;
+  *out = std::move(message);
+  return true;
+}
+
+}  // namespace
+
+bool Decode(const Json& json, ToRenderer* out) {
+  switch (KindOf(json)) {
+    case MessageKind::kHello:
+      return DecodeAs<Hello>(json, out);
+    case MessageKind::kCall:
+      return DecodeAs<Call>(json, out);
+    case MessageKind::kEvalResult:
+      return DecodeAs<EvalResult>(json, out);
+    case MessageKind::kProcessMessage:
+      return DecodeAs<ProcessMessage>(json, out);
+    case MessageKind::kReleased:
+      return DecodeAs<Released>(json, out);
+    default:
+      return false;
+  }
 }
 
 }  // namespace ipc

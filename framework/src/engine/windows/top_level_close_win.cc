@@ -1,0 +1,17 @@
+#include "engine/windows/top_level_close_win.h"
+
+namespace engine {
+
+void CloseTopLevelWindow(HWND browser_window) {
+  if (!browser_window || !IsWindow(browser_window))
+    return;
+  HWND top = GetAncestor(browser_window, GA_ROOT);
+  if (!top || top == browser_window)
+    return;
+  if (GetWindowThreadProcessId(top, nullptr) == GetCurrentThreadId())
+    SendMessageW(top, WM_CLOSE, 0, 0);
+  else
+    PostMessageW(top, WM_CLOSE, 0, 0);
+}
+
+}  // namespace engine

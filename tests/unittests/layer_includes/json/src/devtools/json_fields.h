@@ -1,0 +1,2 @@
+// The field helpers: JSON in a folder that encodes messages.
+#include <nlohmann/json.hpp>

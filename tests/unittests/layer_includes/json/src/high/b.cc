@@ -1,0 +1,2 @@
+// Refused: the JSON library itself.
+#include <nlohmann/json.hpp>

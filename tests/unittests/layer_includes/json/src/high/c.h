@@ -1,0 +1,2 @@
+// Refused: the JSON field helpers.
+# include "devtools/json_fields.h"
