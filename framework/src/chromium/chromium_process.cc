@@ -70,9 +70,12 @@ bool WaitReadable(SOCKET socket, DWORD deadline) {
 
 // With the pipe the browser writes no DevToolsActivePort file; the endpoint
 // names its own path.
-const char kVersionRequest[] =
-    "GET /json/version HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-    "Connection: close\r\n\r\n";
+std::string VersionRequest(uint16_t port) {
+  // The endpoint writes the WebSocket's address with the host it was asked
+  // for, port included.
+  return "GET /json/version HTTP/1.1\r\nHost: 127.0.0.1:" +
+         std::to_string(port) + "\r\nConnection: close\r\n\r\n";
+}
 
 // The path of the browser's WebSocket on the endpoint at |port|, or empty
 // while it does not answer.
@@ -83,11 +86,12 @@ std::string AskEndpointPath(uint16_t port, DWORD deadline) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
   std::string response;
+  const std::string request = VersionRequest(port);
   if (peer != INVALID_SOCKET &&
       connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ==
           0 &&
-      send(peer, kVersionRequest, sizeof(kVersionRequest) - 1, 0) ==
-          static_cast<int>(sizeof(kVersionRequest) - 1)) {
+      send(peer, request.data(), static_cast<int>(request.size()), 0) ==
+          static_cast<int>(request.size())) {
     char chunk[4096];
     while (response.size() < 64 * 1024 && WaitReadable(peer, deadline)) {
       int n = recv(peer, chunk, sizeof(chunk), 0);
@@ -112,10 +116,13 @@ std::string AskEndpointPath(uint16_t port, DWORD deadline) {
   std::string url = version.is_object()
                         ? version.value("webSocketDebuggerUrl", std::string())
                         : std::string();
-  const std::string prefix = "ws://127.0.0.1:" + std::to_string(port) + "/";
-  if (url.compare(0, prefix.size(), prefix) != 0)
+  // Only the path counts: the endpoint is reached by the port it was
+  // started with, whatever host name it echoes.
+  const std::string scheme = "ws://127.0.0.1";
+  const size_t path = url.find('/', scheme.size());
+  if (url.compare(0, scheme.size(), scheme) != 0 || path == std::string::npos)
     return std::string();
-  return url.substr(prefix.size() - 1);
+  return url.substr(path);
 }
 
 }  // namespace
