@@ -80,10 +80,12 @@ TEST(ChromiumProcessTest, SpeaksOverItsPipeWithNoListeningSocketAndCleansUp) {
     const std::string states = TcpStatesOfBrowserTree(profile);
     EXPECT_EQ(std::string::npos, states.find("0A")) << states;
     EXPECT_NE(std::string::npos, states.find("01")) << states;
+    // Looked for while the pipe is open: the browser ends on its own once
+    // its pipe closes.
+    EXPECT_NE("", ProcessesMentioning("--user-data-dir=" + profile));
     connection.Stop();
   }
 
-  EXPECT_NE("", ProcessesMentioning("--user-data-dir=" + profile));
   process.Stop();
   EXPECT_FALSE(process.running());
   EXPECT_FALSE(HostPathExists(profile));

@@ -18,8 +18,9 @@ namespace {
 
 const char kDefaultChromium[] = "/usr/bin/chromium";
 const DWORD kStopTimeoutMs = 10000;
-// A stranger gets this long to prove itself before it is dropped.
-const DWORD kHelloTimeoutMs = 2000;
+// A stranger gets this long to prove itself before it is dropped; the
+// launcher, on a busy machine, may need a few seconds.
+const DWORD kHelloTimeoutMs = 5000;
 // The first command on the pipe. Its id is below every id the protocol
 // connection uses, so its answer could never be taken for another.
 const char kProbe[] = "{\"id\":0,\"method\":\"Browser.getVersion\"}";
@@ -398,16 +399,21 @@ void ChromiumProcess::AcceptPipe(bool have_pipe) {
     closesocket(peer);
     return;
   }
-  // Byte by byte: whatever follows the line is the browser's, not ours.
+  // Never more than the line's length: whatever follows it is the
+  // browser's, not ours. Not byte by byte either: on a busy machine every
+  // call through Wine costs, and a pipe dropped here makes the browser end.
   const std::string expected = "pipe " + token_ + "\n";
   std::string hello;
   const DWORD deadline = GetTickCount() + kHelloTimeoutMs;
   while (hello.size() < expected.size() && WaitReadable(peer, deadline)) {
-    char c;
-    if (recv(peer, &c, 1, 0) != 1)
+    char chunk[64];
+    const int want = static_cast<int>(
+        std::min(sizeof(chunk), expected.size() - hello.size()));
+    const int n = recv(peer, chunk, want, 0);
+    if (n <= 0)
       break;
-    hello.push_back(c);
-    if (c == '\n')
+    hello.append(chunk, n);
+    if (expected.compare(0, hello.size(), hello) != 0)
       break;
   }
   if (hello == expected) {
@@ -421,6 +427,10 @@ void ChromiumProcess::AcceptPipe(bool have_pipe) {
 bool ChromiumProcess::ReadProbeAnswer(std::string* error) {
   char chunk[4096];
   int n = recv(pipe_, chunk, sizeof(chunk), 0);
+  if (n < 0 &&
+      (WSAGetLastError() == WSAEWOULDBLOCK || WSAGetLastError() == WSAEINTR)) {
+    return false;  // nothing after all; closing would end the browser
+  }
   if (n <= 0) {
     closesocket(pipe_);
     pipe_ = INVALID_SOCKET;
