@@ -15,6 +15,7 @@
 #include "engine/browser/popups_manager.h"
 #include "engine/network/downloads_manager.h"
 #include "engine/renderer_host/renderer_host.h"
+#include "engine/windows/engine_lost_win.h"
 #include "engine/windows/frame_decoder_win.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_command_line.h"
@@ -26,6 +27,15 @@ namespace {
 std::atomic<Engine*> g_running{nullptr};
 
 const int kCommandTimeoutMs = 10000;
+// Tries to start the browser process again after it was lost.
+const int kRestartAttempts = 3;
+// More losses than this within kLossWindowMs: something kills the browser
+// as soon as it runs, and starting it again would go on for ever.
+const size_t kLossesAllowed = 3;
+const DWORD kLossWindowMs = 60000;
+// Names the browser that restarts run instead of the first one, so that
+// tests can make a restart fail.
+const char kRestartChromiumVariable[] = "KOVREL_TEST_RESTART_CHROMIUM";
 
 std::mutex g_factory_mutex;
 Engine::TransportFactory& TestFactorySlot() {
@@ -90,6 +100,7 @@ Engine* Engine::Instance() {
 }
 
 std::unique_ptr<devtools::Transport> Engine::LaunchChromium(
+    bool restarting,
     std::string* error) {
   cef_core::Context* context = cef_core::Context::Get();
   chromium::LaunchOptions options;
@@ -114,8 +125,14 @@ std::unique_ptr<devtools::Transport> Engine::LaunchChromium(
                                    settings.accept_language_list.ToString());
     options.remote_debugging_port = RequestedDebuggingPort(context);
   }
-  // The first page's renderer starts while Chromium does.
-  RendererHost::PrepareSpare();
+  if (restarting) {
+    const char* chromium = std::getenv(kRestartChromiumVariable);
+    if (chromium && *chromium)
+      options.chromium_path = chromium;
+  } else {
+    // The first page's renderer starts while Chromium does.
+    RendererHost::PrepareSpare();
+  }
   std::string launch_error;
   if (!process_.Start(options, &launch_error)) {
     RendererHost::DropSpare();
@@ -142,49 +159,73 @@ std::unique_ptr<devtools::Transport> Engine::LaunchChromium(
 }
 
 bool Engine::Start(std::string* error) {
+  stopping_ = false;
   std::unique_ptr<devtools::Transport> transport;
   if (TransportFactory factory = TestTransportFactory()) {
     transport = factory();
     if (transport)
       RendererHost::PrepareSpare();
   } else {
-    transport = LaunchChromium(error);
+    transport = LaunchChromium(/*restarting=*/false, error);
   }
   if (!transport) {
     if (error->empty())
       *error = "There is no connection to the browser.";
     return false;
   }
-  connection_ = std::make_unique<devtools::DevToolsConnection>(
+  if (!Connect(std::move(transport), error)) {
+    RendererHost::DropSpare();
+    return false;
+  }
+  ++generation_;
+  AttachManagers();
+  g_running = this;
+  return true;
+}
+
+bool Engine::Connect(std::unique_ptr<devtools::Transport> transport,
+                     std::string* error) {
+  auto connection = std::make_unique<devtools::DevToolsConnection>(
       devtools::RecordIfAsked(std::move(transport)));
-  connection_->set_error_callback([](const std::string& what) {
+  connection->set_error_callback([](const std::string& what) {
     LOG(WARNING) << "Browser protocol: " << what;
   });
-  connection_->set_disconnect_callback(
+  connection->set_disconnect_callback(
       [this](const std::string& reason) { OnDisconnected(reason); });
-  connection_->Start();
+  connection->Start();
 
   cdp::Response<cdp::Empty> discover =
-      cdp::TypedConnection(connection_.get())
+      cdp::TypedConnection(connection.get())
           .SendSync(cdp::target::SetDiscoverTargets{true}, kCommandTimeoutMs);
   if (!discover.ok) {
-    connection_->Stop();
-    connection_.reset();
+    connection->Stop();
     process_.Stop();
-    RendererHost::DropSpare();
     *error = "Chromium does not answer: " + discover.error_message;
     return false;
   }
+  connection_ = std::move(connection);
+  current_ = connection_.get();
+  return true;
+}
+
+void Engine::AttachManagers() {
   std::string downloads_error;
   if (!DownloadsManager::Get()->Attach(connection_.get(), &downloads_error)) {
     LOG(ERROR) << "Downloads are not available: " << downloads_error;
   }
   PopupsManager::Get()->Attach(connection_.get());
-  g_running = this;
-  return true;
 }
 
 void Engine::Stop() {
+  stopping_ = true;
+  std::thread recovery;
+  {
+    std::lock_guard<std::mutex> lock(recovery_mutex_);
+    recovery.swap(recovery_);
+  }
+  // A restart under way ends at its next step; it must not outlive us.
+  if (recovery.joinable())
+    recovery.join();
   g_running = nullptr;
   for (CefRefPtr<BrowserImpl>& browser : Browsers())
     browser->Abandon();
@@ -196,6 +237,7 @@ void Engine::Stop() {
   PopupsManager::Get()->Detach();
   RendererHost::DropSpare();
   FrameDecoder::Get()->Stop();
+  current_ = nullptr;
   if (connection_) {
     // A polite close first: the browser then ends its helpers itself.
     cdp::TypedConnection(connection_.get())
@@ -203,13 +245,101 @@ void Engine::Stop() {
     connection_->Stop();
     connection_.reset();
   }
+  retired_.clear();
   process_.Stop();
 }
 
 void Engine::OnDisconnected(const std::string& reason) {
+  // On the connection's reader thread, which stopping the connection joins:
+  // the work goes to a thread of its own.
   LOG(ERROR) << "The connection to Chromium was lost: " << reason;
+  std::lock_guard<std::mutex> lock(recovery_mutex_);
+  if (stopping_)
+    return;
+  if (recovering_) {
+    lost_again_ = true;
+    return;
+  }
+  // The thread of the last recovery has nothing left to do.
+  if (recovery_.joinable())
+    recovery_.join();
+  recovering_ = true;
+  recovery_ = std::thread([this, reason] { Recover(reason); });
+}
+
+bool Engine::LostTooOften() {
+  const DWORD now = GetTickCount();
+  losses_.push_back(now);
+  while (!losses_.empty() && now - losses_.front() > kLossWindowMs)
+    losses_.pop_front();
+  return losses_.size() > kLossesAllowed;
+}
+
+void Engine::Recover(std::string reason) {
+  for (;;) {
+    std::string error;
+    const bool running = RecoverOnce(reason, &error);
+    if (stopping_)
+      break;
+    if (!running) {
+      ReportEngineLostForGood(error);
+      break;
+    }
+    std::lock_guard<std::mutex> lock(recovery_mutex_);
+    if (!lost_again_) {
+      recovering_ = false;
+      return;
+    }
+    lost_again_ = false;
+    reason = "the browser process ended again while its pages were restored";
+  }
+  std::lock_guard<std::mutex> lock(recovery_mutex_);
+  recovering_ = false;
+}
+
+bool Engine::RecoverOnce(const std::string& reason, std::string* error) {
+  // Browsers let go of their pages while the lost connection is still the
+  // current one: their subscriptions were made on it.
   for (CefRefPtr<BrowserImpl>& browser : Browsers())
     browser->OnEngineLost();
+  DownloadsManager::Get()->Detach();
+  PopupsManager::Get()->Detach();
+  if (connection_) {
+    connection_->Stop();
+    retired_.push_back(std::move(connection_));
+  }
+  process_.Stop();
+
+  bool too_often;
+  {
+    std::lock_guard<std::mutex> lock(recovery_mutex_);
+    too_often = LostTooOften();
+  }
+  if (too_often) {
+    *error = "Chromium ended " + std::to_string(kLossesAllowed + 1) +
+             " times within a minute.";
+    return false;
+  }
+  *error = "Chromium ended (" + reason + ").";
+  bool running = false;
+  for (int attempt = 1; attempt <= kRestartAttempts && !stopping_ && !running;
+       ++attempt) {
+    LOG(WARNING) << "Starting Chromium again (attempt " << attempt << " of "
+                 << kRestartAttempts << ")";
+    std::unique_ptr<devtools::Transport> transport =
+        LaunchChromium(/*restarting=*/true, error);
+    running = transport && Connect(std::move(transport), error);
+    if (!running)
+      LOG(WARNING) << *error;
+  }
+  if (!running || stopping_)
+    return running;
+  ++generation_;
+  AttachManagers();
+  LOG(WARNING) << "Chromium runs again; its pages are shown again.";
+  for (CefRefPtr<BrowserImpl>& browser : Browsers())
+    browser->Reattach();
+  return true;
 }
 
 void Engine::AddBrowser(CefRefPtr<BrowserImpl> browser) {

@@ -19,11 +19,11 @@ class ViewMetrics {
   void SetZoomLevel(double zoom_level);
   // The view is |width| x |height| device pixels; nothing for empty sizes.
   void OnViewResized(int width, int height);
-
- private:
-  // Lays the page out for the view's size at the zoom level.
+  // Lays the page out for the view's size at the zoom level (a new page
+  // starts at its own default).
   void Apply();
 
+ private:
   PageHost* const host_;
   std::mutex mutex_;  // guards everything below
   double zoom_level_ = 0;
