@@ -261,20 +261,18 @@ void Navigation::OnEngineLost() {
     loading = loading_;
     loading_ = false;
   }
-  CefRefPtr<FrameImpl> frame = frames_->main();
   PageHost* host = host_;
-  host_->PostUi([host, loading, frame] {
+  host_->PostUi([host, loading] {
     const ClientHandlers& handlers = host->handlers();
     if (!handlers.client())
       return;
     CefRefPtr<CefBrowser> browser = host->browser();
+    // As for a crashed renderer: the load ends, but is not reported as
+    // failed; a client would show an error page for it in place of the page
+    // that is about to be shown again.
     if (loading) {
-      if (auto load = handlers.load()) {
-        load->OnLoadError(browser, frame.get(), ERR_CONNECTION_CLOSED,
-                          "The browser engine stopped.",
-                          frame ? frame->GetURL() : CefString());
+      if (auto load = handlers.load())
         load->OnLoadingStateChange(browser, false, false, false);
-      }
     }
     if (auto request = handlers.request())
       request->OnRenderProcessTerminated(browser, TS_PROCESS_CRASHED);

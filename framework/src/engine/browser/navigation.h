@@ -50,7 +50,8 @@ class Navigation : public PageFeature {
   bool loading();
   bool can_go_back();
   bool can_go_forward();
-  // The engine died: a load in progress ends with an error.
+  // The engine died: a load in progress ends, and the client hears that
+  // the page's renderer is gone.
   void OnEngineLost();
 
   // PageFeature:
