@@ -125,8 +125,16 @@ TEST_P(BrowserEngineFailureTest, TheBrowserComesBackWithAPageInTheSameWindow) {
   EXPECT_EQ(id, client->browser()->GetIdentifier());
   EXPECT_EQ(window, browser->GetHost()->GetWindowHandle());
   EXPECT_TRUE(IsWindow(window));
-  // The page can be driven and its window paints it.
-  EXPECT_EQ(c.title_after, Evaluate(browser, "document.title"));
+  // The page can be driven and its window paints it. The address the
+  // client chose is asked for twice (see Reattach), so the first document
+  // may still give way to the second.
+  std::string title;
+  for (int i = 0; i < 50 && title != c.title_after; ++i) {
+    title = Evaluate(browser, "document.title");
+    if (title != c.title_after)
+      Sleep(200);
+  }
+  EXPECT_EQ(c.title_after, title);
   const int painted = PaintedFrames(browser);
   Evaluate(browser, "document.body.style.background = 'rgb(0, 90, 200)', 'x'");
   for (int i = 0; i < 100 && PaintedFrames(browser) == painted; ++i)

@@ -350,12 +350,15 @@ void BrowserImpl::Reattach() {
   if (closed_)
     return;
   // The client's crash handling ran on the UI thread as soon as the loss
-  // was known, long before a browser process runs again; a navigation it
-  // started waits in the session and wins over the last address.
+  // was known, long before a browser process runs again; an address it
+  // asked for wins over the last one. Its own command waits in the session
+  // and reaches the page before the page can be driven, which Chromium may
+  // not carry out: the address is asked for again once the page is ready.
   std::string url;
-  if (navigation_.count() == navigations_at_loss_) {
-    if (CefRefPtr<FrameImpl> main = frames_.main())
-      url = main->GetURL().ToString();
+  if (navigation_.count() != navigations_at_loss_) {
+    url = navigation_.last_requested();
+  } else if (CefRefPtr<FrameImpl> main = frames_.main()) {
+    url = main->GetURL().ToString();
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);

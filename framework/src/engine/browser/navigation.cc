@@ -22,6 +22,10 @@ void Navigation::Navigate(const std::string& app_url,
     navigate.frame_id = frame;
   if (hooks_.before_navigate)
     hooks_.before_navigate(frame, request);
+  if (navigate.frame_id.empty()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_requested_ = app_url;
+  }
   ++navigations_;
   CefRefPtr<CefBrowser> keep = host_->browser();
   host_->session().Send(navigate,
@@ -40,6 +44,11 @@ void Navigation::NoteRefusedCertificate(const std::string& engine_url,
                                         int navigations_before) {
   std::lock_guard<std::mutex> lock(mutex_);
   refused_certificates_[engine_url] = {code, error_text, navigations_before};
+}
+
+std::string Navigation::last_requested() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return last_requested_;
 }
 
 bool Navigation::loading() {
