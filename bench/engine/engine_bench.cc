@@ -6,6 +6,9 @@
 //     split where cefQuery returns; then 1,000 synchronous native function
 //     calls (the page's call into the renderer alone);
 //  3. frames per second painted while a page animates.
+// The framework's figures are taken over each channel to the browser, its
+// pipe and the WebSocket of a remote debugging endpoint, one after the other
+// in the same run; KOVREL_BENCH_TRANSPORT=pipe or =websocket measures one.
 // Needs an X display (run through tests/enginetests/run_engine_tests.sh).
 
 #include <windows.h>
@@ -24,10 +27,11 @@
 
 #include "chromium/chromium_process.h"
 #include "devtools/devtools_connection.h"
-#include "devtools/websocket_client.h"
+#include "devtools/pipe_transport.h"
 #include "engine/browser/browser_impl.h"
 #include "engine/engine.h"
 #include "engine_session.h"
+#include "host_shell.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_message_router.h"
 #include "test_renderer_app.h"
@@ -55,12 +59,10 @@ double ReferenceStartMs() {
     fprintf(stderr, "reference browser: %s\n", error.c_str());
     return -1;
   }
-  auto socket = std::make_unique<devtools::WebSocketClient>();
-  if (!socket->Connect("127.0.0.1", process.devtools_port(),
-                       process.devtools_path(), "", &error)) {
-    return -1;
-  }
-  devtools::DevToolsConnection connection(std::move(socket));
+  std::string already_received;
+  SOCKET pipe = process.TakePipe(&already_received);
+  devtools::DevToolsConnection connection(
+      std::make_unique<devtools::PipeTransport>(pipe, already_received));
   connection.Start();
   std::string html = kSimplePage;
   std::string url = "data:text/html," + html;
@@ -132,21 +134,37 @@ class BenchClient : public enginetest::RecordingClient {
   CefRefPtr<CefMessageRouterBrowserSide> router_;
 };
 
-}  // namespace
+struct Figures {
+  double start_ms = -1;
+  double median_ms = -1;
+  double p99_ms = -1;
+  double call_ms = -1;
+  double answer_ms = -1;
+  double native_median_ms = -1;
+  double native_p99_ms = -1;
+  double fps = -1;
+};
 
-int main() {
-  // The framework runs this program again as the renderer process.
-  const int child_exit =
-      CefExecuteProcess(CefMainArgs(GetModuleHandleW(nullptr)),
-                        enginetest::CreateTestRendererApp(), nullptr);
-  if (child_exit >= 0)
-    return child_exit;
-  // 1. Start-up, framework first, then the browser alone.
-  enginetest::SetTestPage("/simple.html", "text/html", kSimplePage);
+// What follows a figure's name: "split 1.00 2.00" -> {1.00, 2.00}.
+void PairOf(const std::string& line, const char* name, double* a, double* b) {
+  *a = *b = -1;
+  const size_t at = line.find(name);
+  if (at == std::string::npos)
+    return;
+  std::istringstream in(line.substr(at + strlen(name) + 1));
+  in >> *a >> *b;
+}
+
+// Steps 1 to 3 on a framework started for them, and stopped after.
+bool MeasureFramework(bool over_websocket, int queries, Figures* figures) {
+  _putenv(over_websocket ? "KOVREL_DEVTOOLS_TRANSPORT=websocket"
+                         : "KOVREL_DEVTOOLS_TRANSPORT=");
+  // The framework speaks over the endpoint only when one is asked for.
+  const int port = over_websocket ? UnusedLoopbackPort() : 0;
   Clock::time_point start = Clock::now();
-  if (!enginetest::EnsureFrameworkRunning()) {
+  if (!enginetest::EnsureFrameworkRunning(port)) {
     fprintf(stderr, "the framework did not start\n");
-    return 1;
+    return false;
   }
   HWND parent = enginetest::CreateParentWindow(820, 640);
   CefRefPtr<BenchClient> client = new BenchClient();
@@ -158,22 +176,24 @@ int main() {
                                 "kovrel://bench/simple.html", settings, nullptr,
                                 nullptr);
   CefRefPtr<CefBrowser> browser;
-  double framework_ms = -1;
   while (Ms(Clock::now() - start) < 60000) {
     if (!browser)
       browser = client->browser();
     if (browser && PaintedFrames(browser) > 0) {
-      framework_ms = Ms(Clock::now() - start);
+      figures->start_ms = Ms(Clock::now() - start);
       break;
     }
     Sleep(2);
+  }
+  if (!browser) {
+    fprintf(stderr, "no browser was created\n");
+    enginetest::StopFramework();
+    return false;
   }
 
   // 2. Query round trips, timed inside the page, once the page has loaded
   // (a query sent while the document is still being set up measures that).
   client->WaitFor("OnLoadEnd", 30000);
-  const char* count_env = getenv("KOVREL_BENCH_QUERIES");
-  const int queries = count_env ? std::max(10, atoi(count_env)) : 1000;
   const std::string count = std::to_string(queries);
   // Each round trip is also split where cefQuery returns: before, the page's
   // call into the renderer (page -> browser -> renderer -> browser -> page);
@@ -213,8 +233,10 @@ int main() {
       "", 0);
   std::string latency =
       client->WaitFor("OnConsoleMessage 2 latency", 60000 + queries * 300);
-  const std::string split = client->WaitFor("OnConsoleMessage 2 split", 0);
-  const std::string native = client->WaitFor("OnConsoleMessage 2 native", 0);
+  PairOf(client->WaitFor("OnConsoleMessage 2 split", 0), "split",
+         &figures->call_ms, &figures->answer_ms);
+  PairOf(client->WaitFor("OnConsoleMessage 2 native", 0), "native",
+         &figures->native_median_ms, &figures->native_p99_ms);
   if (latency.find("failed") != std::string::npos || latency.empty()) {
     fprintf(stderr, "queries: %s\n",
             latency.empty() ? "no answer in 10 minutes" : latency.c_str());
@@ -222,6 +244,9 @@ int main() {
     for (size_t i = lines.size() > 8 ? lines.size() - 8 : 0; i < lines.size();
          ++i)
       fprintf(stderr, "  %s\n", lines[i].c_str());
+  } else {
+    std::istringstream numbers(latency.substr(latency.find("latency ") + 8));
+    numbers >> figures->median_ms >> figures->p99_ms;
   }
 
   // 3. Frames painted while the page animates.
@@ -234,49 +259,79 @@ int main() {
   int before = PaintedFrames(browser);
   Clock::time_point fps_start = Clock::now();
   Sleep(3000);
-  double fps = (PaintedFrames(browser) - before) /
-               (Ms(Clock::now() - fps_start) / 1000.0);
+  figures->fps = (PaintedFrames(browser) - before) /
+                 (Ms(Clock::now() - fps_start) / 1000.0);
 
   enginetest::CloseTestBrowser(client.get());
   enginetest::OnUi<bool>([parent] { return DestroyWindow(parent) != 0; });
   enginetest::StopFramework();
+  _putenv("KOVREL_DEVTOOLS_TRANSPORT=");
+  return true;
+}
 
+double Ratio(double a, double b) {
+  return a > 0 && b > 0 ? a / b : 0.0;
+}
+
+}  // namespace
+
+int main() {
+  // The framework runs this program again as the renderer process.
+  const int child_exit =
+      CefExecuteProcess(CefMainArgs(GetModuleHandleW(nullptr)),
+                        enginetest::CreateTestRendererApp(), nullptr);
+  if (child_exit >= 0)
+    return child_exit;
+  enginetest::SetTestPage("/simple.html", "text/html", kSimplePage);
+  const char* count_env = getenv("KOVREL_BENCH_QUERIES");
+  const int queries = count_env ? std::max(10, atoi(count_env)) : 1000;
+  const char* only = getenv("KOVREL_BENCH_TRANSPORT");
+  const std::string choice = only ? only : "";
+
+  Figures pipe, websocket;
+  bool measured_pipe = false, measured_websocket = false;
+  if (choice.empty() || choice == "pipe")
+    measured_pipe = MeasureFramework(false, queries, &pipe);
+  if (choice.empty() || choice == "websocket")
+    measured_websocket = MeasureFramework(true, queries, &websocket);
+  if (!measured_pipe && !measured_websocket)
+    return 1;
+
+  // The browser alone, for the start-up figure.
   double reference_ms = ReferenceStartMs();
 
-  std::istringstream figures(
-      latency.empty() ? "" : latency.substr(latency.find("latency ") + 8));
-  double median = -1, p99 = -1;
-  figures >> median >> p99;
-  printf(
-      "start-up to first painted frame: framework %.0f ms, browser alone "
-      "%.0f ms, ratio %.2f (goal <= 1.5)\n",
-      framework_ms, reference_ms,
-      reference_ms > 0 ? framework_ms / reference_ms : 0.0);
-  printf(
-      "cefQuery round trip over %d calls: median %.2f ms, p99 %.2f ms "
-      "(goal: median <= 5 ms)\n",
-      queries, median, p99);
-  // What follows a figure's name: "split 1.00 2.00" -> {1.00, 2.00}.
-  auto pair_of = [](const std::string& line, const char* name, double* a,
-                    double* b) {
-    *a = *b = -1;
-    const size_t at = line.find(name);
-    if (at == std::string::npos)
-      return;
-    std::istringstream in(line.substr(at + strlen(name) + 1));
-    in >> *a >> *b;
-  };
-  double call_ms, answer_ms, native_median, native_p99;
-  pair_of(split, "split", &call_ms, &answer_ms);
-  pair_of(native, "native", &native_median, &native_p99);
-  printf(
-      "  split: the call until cefQuery returns median %.2f ms, the answer "
-      "back to the page's callback median %.2f ms\n",
-      call_ms, answer_ms);
-  printf(
-      "synchronous native function round trip over %d calls: median %.2f ms, "
-      "p99 %.2f ms\n",
-      queries, native_median, native_p99);
-  printf("frames painted per second while animating: %.1f\n", fps);
+  for (int i = 0; i < 2; ++i) {
+    const bool over_websocket = i == 1;
+    if (!(over_websocket ? measured_websocket : measured_pipe))
+      continue;
+    const Figures& f = over_websocket ? websocket : pipe;
+    const char* name = over_websocket ? "websocket" : "pipe";
+    printf(
+        "[%s] start-up to first painted frame: framework %.0f ms, browser "
+        "alone %.0f ms, ratio %.2f (goal <= 1.5)\n",
+        name, f.start_ms, reference_ms, Ratio(f.start_ms, reference_ms));
+    printf(
+        "[%s] cefQuery round trip over %d calls: median %.2f ms, p99 %.2f ms "
+        "(goal: median <= 5 ms)\n",
+        name, queries, f.median_ms, f.p99_ms);
+    printf(
+        "[%s]   split: the call until cefQuery returns median %.2f ms, the "
+        "answer back to the page's callback median %.2f ms\n",
+        name, f.call_ms, f.answer_ms);
+    printf(
+        "[%s] synchronous native function round trip over %d calls: median "
+        "%.2f ms, p99 %.2f ms\n",
+        name, queries, f.native_median_ms, f.native_p99_ms);
+    printf("[%s] frames painted per second while animating: %.1f\n", name,
+           f.fps);
+  }
+  if (measured_pipe && measured_websocket) {
+    printf(
+        "pipe against websocket: start-up %.2f, query median %.2f, p99 %.2f, "
+        "frames per second %.2f (below 1 is faster, except frames)\n",
+        Ratio(pipe.start_ms, websocket.start_ms),
+        Ratio(pipe.median_ms, websocket.median_ms),
+        Ratio(pipe.p99_ms, websocket.p99_ms), Ratio(pipe.fps, websocket.fps));
+  }
   return 0;
 }

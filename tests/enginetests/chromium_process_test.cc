@@ -3,9 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "devtools/devtools_connection.h"
+#include "devtools/pipe_transport.h"
 #include "devtools/websocket_client.h"
 #include "gtest/gtest.h"
 #include "host_shell.h"
@@ -44,16 +47,60 @@ std::vector<std::string> ListenersOn(uint16_t port) {
   return found;
 }
 
-TEST(ChromiumProcessTest, StartsPrivatelyOnLoopbackAndCleansUp) {
+TEST(ChromiumProcessTest, SpeaksOverItsPipeWithNoListeningSocketAndCleansUp) {
   ChromiumProcess process;
   std::string error;
   ASSERT_TRUE(process.Start(DefaultOptions(), &error)) << error;
-  ASSERT_GT(process.devtools_port(), 0);
-  EXPECT_EQ(0u, process.devtools_path().find("/devtools/browser/"));
+  EXPECT_EQ(0, process.devtools_port());
+  EXPECT_EQ(0, process.launcher_port());  // the launcher's port closed too
   const std::string profile = process.profile_dir();
   ASSERT_FALSE(profile.empty());
   EXPECT_TRUE(HostPathExists(profile));
   EXPECT_EQ("700", Trimmed(RunOnHost("stat -c %a -- '" + profile + "'")));
+  EXPECT_FALSE(HostPathExists(profile + "/DevToolsActivePort"));
+
+  {
+    std::string already_received;
+    SOCKET pipe = process.TakePipe(&already_received);
+    ASSERT_NE(INVALID_SOCKET, pipe);
+    EXPECT_EQ(INVALID_SOCKET, process.TakePipe(&already_received));
+    devtools::DevToolsConnection connection(
+        std::make_unique<devtools::PipeTransport>(pipe, already_received));
+    connection.Start();
+    devtools::CommandResult version = connection.SendCommandSync(
+        "Browser.getVersion", devtools::Json::object(), "", 10000);
+    ASSERT_TRUE(version.ok) << version.error_message;
+    EXPECT_NE(std::string::npos,
+              version.result.value("product", std::string()).find("Chrome"));
+    // A page makes the browser start its helpers; none of them listens
+    // either. The pipe is the one connected socket of the tree.
+    devtools::CommandResult page = connection.SendCommandSync(
+        "Target.createTarget", {{"url", "about:blank"}}, "", 10000);
+    ASSERT_TRUE(page.ok) << page.error_message;
+    const std::string states = TcpStatesOfBrowserTree(profile);
+    EXPECT_EQ(std::string::npos, states.find("0A")) << states;
+    EXPECT_NE(std::string::npos, states.find("01")) << states;
+    // Looked for while the pipe is open: the browser ends on its own once
+    // its pipe closes.
+    EXPECT_NE("", ProcessesMentioning("--user-data-dir=" + profile));
+    connection.Stop();
+  }
+
+  process.Stop();
+  EXPECT_FALSE(process.running());
+  EXPECT_FALSE(HostPathExists(profile));
+  EXPECT_EQ("", ProcessesMentioning("--user-data-dir=" + profile));
+}
+
+TEST(ChromiumProcessTest, AnEndpointAskedForIsOnLoopbackAndRefusesWebPages) {
+  LaunchOptions options = DefaultOptions();
+  options.remote_debugging_port = UnusedLoopbackPort();
+  ASSERT_NE(0, options.remote_debugging_port);
+  ChromiumProcess process;
+  std::string error;
+  ASSERT_TRUE(process.Start(options, &error)) << error;
+  ASSERT_EQ(options.remote_debugging_port, process.devtools_port());
+  EXPECT_EQ(0u, process.devtools_path().find("/devtools/browser/"));
 
   // Listening on the loopback address and nowhere else.
   std::vector<std::string> listeners = ListenersOn(process.devtools_port());
@@ -61,32 +108,78 @@ TEST(ChromiumProcessTest, StartsPrivatelyOnLoopbackAndCleansUp) {
   for (const std::string& local : listeners)
     EXPECT_EQ("0100007F", local.substr(0, local.find(':'))) << local;
 
-  // The endpoint answers us, and refuses a page of some web origin.
-  {
-    devtools::WebSocketClient web_page;
-    EXPECT_FALSE(web_page.Connect("127.0.0.1", process.devtools_port(),
-                                  process.devtools_path(),
-                                  "http://attacker.example", &error));
-    EXPECT_NE(std::string::npos, error.find("403")) << error;
+  devtools::WebSocketClient web_page;
+  EXPECT_FALSE(web_page.Connect("127.0.0.1", process.devtools_port(),
+                                process.devtools_path(),
+                                "http://attacker.example", &error));
+  EXPECT_NE(std::string::npos, error.find("403")) << error;
 
-    auto socket = std::make_unique<devtools::WebSocketClient>();
-    ASSERT_TRUE(socket->Connect("127.0.0.1", process.devtools_port(),
-                                process.devtools_path(), "", &error))
-        << error;
-    devtools::DevToolsConnection connection(std::move(socket));
-    connection.Start();
-    devtools::CommandResult version = connection.SendCommandSync(
-        "Browser.getVersion", devtools::Json::object(), "", 10000);
-    ASSERT_TRUE(version.ok) << version.error_message;
-    EXPECT_NE(std::string::npos,
-              version.result.value("product", std::string()).find("Chrome"));
+  auto socket = std::make_unique<devtools::WebSocketClient>();
+  ASSERT_TRUE(socket->Connect("127.0.0.1", process.devtools_port(),
+                              process.devtools_path(), "", &error))
+      << error;
+  devtools::DevToolsConnection connection(std::move(socket));
+  connection.Start();
+  devtools::CommandResult version = connection.SendCommandSync(
+      "Browser.getVersion", devtools::Json::object(), "", 10000);
+  EXPECT_TRUE(version.ok) << version.error_message;
+  connection.Stop();
+}
+
+TEST(ChromiumProcessTest, TheLaunchersPortRefusesPeersWithoutTheToken) {
+  // A browser that never answers keeps the launcher's port open for the
+  // whole start-up time.
+  const std::string dir = Trimmed(RunOnHost("mktemp -d"));
+  const std::string fake = dir + "/silent-chromium";
+  RunOnHost("printf '#!/bin/sh\\nexec sleep 61\\n' >'" + fake +
+            "'; chmod +x '" + fake + "'");
+  LaunchOptions options = DefaultOptions();
+  options.chromium_path = fake;
+  options.start_timeout_ms = 6000;
+  ChromiumProcess process;
+  std::string error;
+  bool started = true;
+  std::thread starter([&] { started = process.Start(options, &error); });
+
+  // One stranger as soon as the port exists (before the launcher is likely
+  // to have connected), one when the browser's pipe is in place; each says
+  // what the launcher says, with a wrong token. Accepted, it would be sent
+  // the start-up probe.
+  std::vector<std::string> answers;
+  for (int delay_ms : {0, 2000}) {
+    uint16_t port = 0;
+    for (int i = 0; i < 500 && !(port = process.launcher_port()); ++i)
+      Sleep(5);
+    ASSERT_NE(0, port);
+    Sleep(delay_ms);
+    for (const char* hello : {"hello 0123456789abcdef0123456789abcdef\n",
+                              "pipe 0123456789abcdef0123456789abcdef\n"}) {
+      SOCKET stranger = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+      sockaddr_in address = {};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.sin_port = htons(port);
+      ASSERT_EQ(0, connect(stranger, reinterpret_cast<sockaddr*>(&address),
+                           sizeof(address)));
+      send(stranger, hello, static_cast<int>(strlen(hello)), 0);
+      DWORD timeout = 4000;
+      setsockopt(stranger, SOL_SOCKET, SO_RCVTIMEO,
+                 reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+      char byte;
+      int n = recv(stranger, &byte, 1, 0);
+      // Closed on us (0, or a reset); a timeout would mean it was kept.
+      answers.push_back(n == 0 || (n < 0 && WSAGetLastError() != WSAETIMEDOUT)
+                            ? "refused"
+                            : "kept (" + std::to_string(n) + ")");
+      closesocket(stranger);
+    }
   }
-
-  EXPECT_NE("", ProcessesMentioning("--user-data-dir=" + profile));
-  process.Stop();
-  EXPECT_FALSE(process.running());
-  EXPECT_FALSE(HostPathExists(profile));
-  EXPECT_EQ("", ProcessesMentioning("--user-data-dir=" + profile));
+  starter.join();
+  EXPECT_EQ(std::vector<std::string>(4, "refused"), answers);
+  EXPECT_FALSE(started);
+  EXPECT_NE(std::string::npos, error.find("did not start within")) << error;
+  EXPECT_EQ("", ProcessesMentioning("sleep 61"));
+  RunOnHost("rm -rf -- '" + dir + "'");
 }
 
 TEST(ChromiumProcessTest, KeepsAGivenProfileDirectoryAndMakesItPrivate) {

@@ -69,6 +69,10 @@ class PageFactory : public CefSchemeHandlerFactory {
 }  // namespace
 
 bool EnsureFrameworkRunning() {
+  return EnsureFrameworkRunning(0);
+}
+
+bool EnsureFrameworkRunning(int remote_debugging_port) {
   if (g_running)
     return true;
   CefMainArgs args(GetModuleHandleW(nullptr));
@@ -76,6 +80,7 @@ bool EnsureFrameworkRunning() {
   settings.no_sandbox = 1;
   settings.multi_threaded_message_loop = 1;
   settings.log_severity = LOGSEVERITY_WARNING;
+  settings.remote_debugging_port = remote_debugging_port;
   g_running = CefInitialize(args, settings, new TestApp(), nullptr);
   if (g_running)
     CefRegisterSchemeHandlerFactory("kovrel", "", new PageFactory());

@@ -29,7 +29,10 @@ namespace enginetest {
 
 // Starts the framework (multi-threaded loop, so the test's thread is free to
 // wait) unless it runs already; false with the reason logged when it cannot.
+// A |remote_debugging_port| opens the browser's endpoint there as the
+// setting of that name does (for a start, not for a framework running).
 bool EnsureFrameworkRunning();
+bool EnsureFrameworkRunning(int remote_debugging_port);
 void StopFramework();
 
 // What the test scheme's pages are: path -> (MIME type, body). Requests of

@@ -1,5 +1,7 @@
 #include "host_shell.h"
 
+#include <winsock2.h>
+
 #include <windows.h>
 
 #include <atomic>
@@ -83,4 +85,40 @@ std::string Trimmed(std::string text) {
 std::string ProcessesMentioning(const std::string& needle) {
   return Trimmed(
       RunOnHost("pgrep -af -- '" + needle + "' | grep -v pgrep || true"));
+}
+
+std::string TcpStatesOfBrowserTree(const std::string& profile_dir) {
+  // The browser runs in a session of its own, so the session holds every
+  // helper process it started.
+  return Trimmed(RunOnHost(
+      "main=$(pgrep -o -f -- '--user-data-dir=" + profile_dir +
+      "')\n"
+      "[ -n \"$main\" ] || { echo no-browser; exit 0; }\n"
+      "sid=$(ps -o sid= -p \"$main\" | tr -d ' ')\n"
+      "for pid in $(ps -eo pid=,sid= | awk -v s=\"$sid\" '$2==s{print $1}'); "
+      "do ls -l /proc/$pid/fd 2>/dev/null; done |\n"
+      "  sed -n 's/.*socket:\\[\\([0-9]*\\)\\].*/\\1/p' | sort -u |\n"
+      "  while read -r inode; do\n"
+      "    awk -v i=\"$inode\" '$10==i{print $4}' /proc/net/tcp "
+      "/proc/net/tcp6\n"
+      "  done"));
+}
+
+unsigned short UnusedLoopbackPort() {
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+  SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int length = sizeof(address);
+  unsigned short port = 0;
+  if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ==
+          0 &&
+      getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  closesocket(probe);
+  WSACleanup();
+  return port;
 }

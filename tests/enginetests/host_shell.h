@@ -24,4 +24,13 @@ std::string Trimmed(std::string text);
 // when there are none.
 std::string ProcessesMentioning(const std::string& needle);
 
+// The TCP states (the kernel's hex, "0A" listening, "01" established) of
+// every socket held by the browser started with |profile_dir| and by every
+// process of its session (its helpers), one per line; empty when there are
+// none.
+std::string TcpStatesOfBrowserTree(const std::string& profile_dir);
+
+// A loopback port nobody listens on right now.
+unsigned short UnusedLoopbackPort();
+
 #endif  // KOVREL_TESTS_ENGINETESTS_HOST_SHELL_H_

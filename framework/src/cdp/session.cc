@@ -183,6 +183,25 @@ void Session::Attach(const std::string& session_id,
     SendRaw(command.method, command.params, std::move(command.callback));
 }
 
+void Session::Detach() {
+  std::vector<int> subscriptions;
+  std::shared_ptr<void> owner;
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (state_->closed)
+      return;
+    state_->session_id.clear();
+    subscriptions.swap(state_->subscriptions);
+    owner.swap(state_->owner);
+  }
+  // Still the channel the subscriptions were made on: the caller detaches
+  // before a new connection takes its place.
+  if (RawChannel* channel = channel_ ? channel_() : nullptr) {
+    for (int id : subscriptions)
+      channel->RemoveEventHandler(id);
+  }
+}
+
 void Session::Close() {
   Finish(/*unsubscribe=*/true);
 }

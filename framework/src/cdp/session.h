@@ -80,6 +80,10 @@ class Session {
   void Attach(const std::string& session_id,
               std::shared_ptr<void> owner,
               const std::function<void()>& before_queued);
+  // The page is gone with the browser process that held it, but the page's
+  // owner lives on: its subscriptions end and commands wait again, as before
+  // the first Attach(), for the page that replaces it. Handlers stay.
+  void Detach();
   // The page is gone: handlers stop, waiting commands fail, later ones too.
   void Close();
   // The channel itself is going away: as Close(), without unsubscribing.

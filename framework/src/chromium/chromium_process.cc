@@ -4,8 +4,11 @@
 
 #include <wincrypt.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include <nlohmann/json.hpp>
 
 #include "chromium/launcher_script.h"
 
@@ -15,7 +18,12 @@ namespace {
 
 const char kDefaultChromium[] = "/usr/bin/chromium";
 const DWORD kStopTimeoutMs = 10000;
-
+// A stranger gets this long to prove itself before it is dropped; the
+// launcher, on a busy machine, may need a few seconds.
+const DWORD kHelloTimeoutMs = 5000;
+// The first command on the pipe. Its id is below every id the protocol
+// connection uses, so its answer could never be taken for another.
+const char kProbe[] = "{\"id\":0,\"method\":\"Browser.getVersion\"}";
 std::wstring Widen(const std::string& utf8) {
   if (utf8.empty())
     return std::wstring();
@@ -61,6 +69,63 @@ bool WaitReadable(SOCKET socket, DWORD deadline) {
   }
 }
 
+// With the pipe the browser writes no DevToolsActivePort file; the endpoint
+// names its own path.
+std::string VersionRequest(uint16_t port) {
+  // The endpoint writes the WebSocket's address with the host it was asked
+  // for, port included.
+  return "GET /json/version HTTP/1.1\r\nHost: 127.0.0.1:" +
+         std::to_string(port) + "\r\nConnection: close\r\n\r\n";
+}
+
+// The path of the browser's WebSocket on the endpoint at |port|, or empty
+// while it does not answer.
+std::string AskEndpointPath(uint16_t port, DWORD deadline) {
+  SOCKET peer = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  std::string response;
+  const std::string request = VersionRequest(port);
+  if (peer != INVALID_SOCKET &&
+      connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ==
+          0 &&
+      send(peer, request.data(), static_cast<int>(request.size()), 0) ==
+          static_cast<int>(request.size())) {
+    char chunk[4096];
+    while (response.size() < 64 * 1024 && WaitReadable(peer, deadline)) {
+      int n = recv(peer, chunk, sizeof(chunk), 0);
+      if (n <= 0)
+        break;
+      response.append(chunk, n);
+      // The endpoint keeps the connection open: a whole body is the end.
+      size_t body = response.find("\r\n\r\n");
+      if (body != std::string::npos &&
+          nlohmann::json::accept(response.substr(body + 4))) {
+        break;
+      }
+    }
+  }
+  if (peer != INVALID_SOCKET)
+    closesocket(peer);
+  size_t body = response.find("\r\n\r\n");
+  if (body == std::string::npos)
+    return std::string();
+  nlohmann::json version =
+      nlohmann::json::parse(response.substr(body + 4), nullptr, false);
+  std::string url = version.is_object()
+                        ? version.value("webSocketDebuggerUrl", std::string())
+                        : std::string();
+  // Only the path counts: the endpoint is reached by the port it was
+  // started with, whatever host name it echoes.
+  const std::string scheme = "ws://127.0.0.1";
+  const size_t path = url.find('/', scheme.size());
+  if (url.compare(0, scheme.size(), scheme) != 0 || path == std::string::npos)
+    return std::string();
+  return url.substr(path);
+}
+
 }  // namespace
 
 ChromiumProcess::ChromiumProcess() {
@@ -77,11 +142,10 @@ std::vector<std::string> ChromiumProcess::BrowserArguments(
     const LaunchOptions& options) {
   std::vector<std::string> args = {
       "--headless",
-      // The endpoint controls the whole browser: loopback only, a port the
-      // system picks, and no web origin may open it (no
-      // --remote-allow-origins).
-      "--remote-debugging-address=127.0.0.1",
-      "--remote-debugging-port=0",
+      // The protocol runs over the pipe the launcher provides: no listening
+      // socket exists that any other local process could drive the browser
+      // (and the application's privileged pages) through.
+      "--remote-debugging-pipe",
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
@@ -94,6 +158,13 @@ std::vector<std::string> ChromiumProcess::BrowserArguments(
       // (OnBeforePopup), not the browser's popup blocker.
       "--disable-popup-blocking",
   };
+  if (options.remote_debugging_port) {
+    // Only for a user who asked for remote debugging: loopback only, and no
+    // web origin may open it (no --remote-allow-origins).
+    args.push_back("--remote-debugging-address=127.0.0.1");
+    args.push_back("--remote-debugging-port=" +
+                   std::to_string(options.remote_debugging_port));
+  }
   if (options.no_sandbox)
     args.push_back("--no-sandbox");
   for (const std::string& arg : options.extra_args) {
@@ -142,6 +213,7 @@ bool ChromiumProcess::Start(const LaunchOptions& options, std::string* error) {
     return false;
   }
   token_ = RandomToken();
+  launcher_port_ = ntohs(address.sin_port);
 
   std::string chromium = options.chromium_path;
   if (chromium.empty()) {
@@ -194,38 +266,94 @@ bool ChromiumProcess::Start(const LaunchOptions& options, std::string* error) {
     CloseSockets();
     return false;
   }
-  closesocket(listener_);
-  listener_ = INVALID_SOCKET;
-
+  // The listener stays open until the launcher's second connection, the
+  // browser's pipe, has arrived.
   std::string log;
   std::string failure;
   std::string line;
-  while (ReadLine(deadline, &line)) {
-    size_t space = line.find(' ');
-    std::string kind = line.substr(0, space);
-    std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
-    if (kind == "profile") {
-      profile_dir_ = rest;
-    } else if (kind == "devtools") {
-      size_t split = rest.find(' ');
-      int port = std::atoi(rest.substr(0, split).c_str());
-      if (port > 0 && port < 65536 && split != std::string::npos &&
-          rest.compare(split + 1, 1, "/") == 0) {
-        devtools_port_ = static_cast<uint16_t>(port);
-        devtools_path_ = rest.substr(split + 1);
-        return true;
+  bool answered = false;
+  bool pipe_lost = false;
+  for (;;) {
+    bool stop = false;
+    while (!stop && NextLine(&line)) {
+      size_t space = line.find(' ');
+      std::string kind = line.substr(0, space);
+      std::string rest =
+          space == std::string::npos ? "" : line.substr(space + 1);
+      if (kind == "profile") {
+        profile_dir_ = rest;
+      } else if (kind == "error") {
+        failure = rest + ".";
+      } else if (kind == "log") {
+        log += "\n  " + rest;
+      } else if (kind == "exited") {
+        exited_ = true;
+        if (failure.empty())
+          failure = "Chromium exited during start-up (status " + rest + ").";
+        stop = true;
       }
-      failure = "Chromium reported an unusable debugging endpoint.";
+    }
+    if (stop)
       break;
-    } else if (kind == "error") {
-      failure = rest + ".";
-    } else if (kind == "log") {
-      log += "\n  " + rest;
-    } else if (kind == "exited") {
-      exited_ = true;
-      if (failure.empty())
-        failure = "Chromium exited during start-up (status " + rest + ").";
+    if (answered) {
+      if (options.remote_debugging_port) {
+        // The endpoint is the user's; the framework needs its path only to
+        // measure over it, so a slow answer does not hold up the start.
+        devtools_port_ = options.remote_debugging_port;
+        devtools_path_ =
+            AskEndpointPath(devtools_port_, GetTickCount() + kHelloTimeoutMs);
+      }
+      closesocket(listener_);
+      listener_ = INVALID_SOCKET;
+      launcher_port_ = 0;
+      send(control_, "ready\n", 6, 0);
+      return true;
+    }
+    DWORD now = GetTickCount();
+    if (static_cast<LONG>(deadline - now) <= 0)
       break;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(control_, &readable);
+    FD_SET(listener_, &readable);
+    if (pipe_ != INVALID_SOCKET && !answered)
+      FD_SET(pipe_, &readable);
+    DWORD wait = std::min<DWORD>(deadline - now, 100);
+    timeval slice = {0, static_cast<long>(wait) * 1000};
+    if (select(0, &readable, nullptr, nullptr, &slice) <= 0)
+      continue;
+    if (FD_ISSET(control_, &readable)) {
+      char chunk[1024];
+      int n = recv(control_, chunk, sizeof(chunk), 0);
+      if (n <= 0) {
+        failure = "The Chromium launcher ended unexpectedly.";
+        break;
+      }
+      pending_.append(chunk, n);
+    }
+    if (listener_ != INVALID_SOCKET && FD_ISSET(listener_, &readable)) {
+      bool had_pipe = pipe_ != INVALID_SOCKET || pipe_lost;
+      AcceptPipe(had_pipe);
+      if (!had_pipe && pipe_ != INVALID_SOCKET) {
+        std::string probe(kProbe, sizeof(kProbe));  // with its NUL
+        if (send(pipe_, probe.data(), static_cast<int>(probe.size()), 0) !=
+            static_cast<int>(probe.size())) {
+          failure = "Cannot speak to Chromium over its pipe.";
+          break;
+        }
+      }
+    }
+    if (pipe_ != INVALID_SOCKET && FD_ISSET(pipe_, &readable)) {
+      std::string refused;
+      if (ReadProbeAnswer(&refused)) {
+        answered = true;
+      } else if (!refused.empty()) {
+        failure = refused;
+        break;
+      } else if (pipe_ == INVALID_SOCKET) {
+        // The browser is going; the launcher's report says why.
+        pipe_lost = true;
+      }
     }
   }
   if (failure.empty()) {
@@ -250,7 +378,7 @@ bool ChromiumProcess::AcceptLauncher(DWORD deadline, std::string* error) {
     control_ = peer;
     pending_.clear();
     std::string hello;
-    DWORD hello_deadline = GetTickCount() + 2000;
+    DWORD hello_deadline = GetTickCount() + kHelloTimeoutMs;
     if (static_cast<LONG>(deadline - hello_deadline) < 0)
       hello_deadline = deadline;
     if (ReadLine(hello_deadline, &hello) && hello == "hello " + token_)
@@ -262,14 +390,94 @@ bool ChromiumProcess::AcceptLauncher(DWORD deadline, std::string* error) {
   return false;
 }
 
+void ChromiumProcess::AcceptPipe(bool have_pipe) {
+  SOCKET peer = accept(listener_, nullptr, nullptr);
+  if (peer == INVALID_SOCKET)
+    return;
+  if (have_pipe) {
+    // There is only one pipe; anyone else is a stranger.
+    closesocket(peer);
+    return;
+  }
+  // Never more than the line's length: whatever follows it is the
+  // browser's, not ours. Not byte by byte either: on a busy machine every
+  // call through Wine costs, and a pipe dropped here makes the browser end.
+  const std::string expected = "pipe " + token_ + "\n";
+  std::string hello;
+  const DWORD deadline = GetTickCount() + kHelloTimeoutMs;
+  while (hello.size() < expected.size() && WaitReadable(peer, deadline)) {
+    char chunk[64];
+    const int want = static_cast<int>(
+        std::min(sizeof(chunk), expected.size() - hello.size()));
+    const int n = recv(peer, chunk, want, 0);
+    if (n <= 0)
+      break;
+    hello.append(chunk, n);
+    if (expected.compare(0, hello.size(), hello) != 0)
+      break;
+  }
+  if (hello == expected) {
+    pipe_ = peer;
+    pipe_received_.clear();
+  } else {
+    closesocket(peer);
+  }
+}
+
+bool ChromiumProcess::ReadProbeAnswer(std::string* error) {
+  char chunk[4096];
+  int n = recv(pipe_, chunk, sizeof(chunk), 0);
+  if (n < 0 &&
+      (WSAGetLastError() == WSAEWOULDBLOCK || WSAGetLastError() == WSAEINTR)) {
+    return false;  // nothing after all; closing would end the browser
+  }
+  if (n <= 0) {
+    closesocket(pipe_);
+    pipe_ = INVALID_SOCKET;
+    return false;
+  }
+  pipe_received_.append(chunk, n);
+  size_t end = pipe_received_.find('\0');
+  if (end == std::string::npos) {
+    if (pipe_received_.size() > 64 * 1024)
+      *error = "Chromium answered on its pipe with something unreadable.";
+    return false;
+  }
+  nlohmann::json answer =
+      nlohmann::json::parse(pipe_received_.substr(0, end), nullptr, false);
+  pipe_received_.erase(0, end + 1);
+  if (answer.is_object() && answer.value("id", -1) == 0 &&
+      answer.contains("result")) {
+    return true;
+  }
+  std::string why = answer.is_object() && answer.contains("error")
+                        ? answer["error"].value("message", std::string())
+                        : std::string("an unreadable answer");
+  *error = "Chromium refused to speak over its pipe: " + why + ".";
+  return false;
+}
+
+SOCKET ChromiumProcess::TakePipe(std::string* already_received) {
+  SOCKET pipe = pipe_;
+  pipe_ = INVALID_SOCKET;
+  *already_received = std::move(pipe_received_);
+  pipe_received_.clear();
+  return pipe;
+}
+
+bool ChromiumProcess::NextLine(std::string* line) {
+  size_t end = pending_.find('\n');
+  if (end == std::string::npos)
+    return false;
+  *line = pending_.substr(0, end);
+  pending_.erase(0, end + 1);
+  return true;
+}
+
 bool ChromiumProcess::ReadLine(DWORD deadline, std::string* line) {
   for (;;) {
-    size_t end = pending_.find('\n');
-    if (end != std::string::npos) {
-      *line = pending_.substr(0, end);
-      pending_.erase(0, end + 1);
+    if (NextLine(line))
       return true;
-    }
     if (control_ == INVALID_SOCKET || pending_.size() > 64 * 1024 ||
         !WaitReadable(control_, deadline)) {
       return false;
@@ -298,6 +506,12 @@ void ChromiumProcess::Stop() {
 }
 
 void ChromiumProcess::CloseSockets() {
+  launcher_port_ = 0;
+  if (pipe_ != INVALID_SOCKET) {
+    closesocket(pipe_);
+    pipe_ = INVALID_SOCKET;
+  }
+  pipe_received_.clear();
   if (control_ != INVALID_SOCKET) {
     closesocket(control_);
     control_ = INVALID_SOCKET;

@@ -19,6 +19,16 @@ if [ ! -x "$KOVREL_CHROMIUM" ] || [ -d "$KOVREL_CHROMIUM" ]; then
   exit 0
 fi
 
+# The browser's protocol pipe: a second connection to the framework, proven
+# with the same token, given to the browser as both of its pipe descriptors
+# (3 in, 4 out). No socket of the browser's ever listens for it.
+if ! exec 5<>"/dev/tcp/127.0.0.1/$KOVREL_CONTROL_PORT"; then
+  say "error cannot open the browser's connection to the application"
+  say "exited 1"
+  exit 0
+fi
+printf 'pipe %s\n' "$KOVREL_CONTROL_TOKEN" >&5
+
 temporary=0
 if [ -n "$KOVREL_PROFILE" ]; then
   profile=$KOVREL_PROFILE
@@ -36,29 +46,25 @@ else
   temporary=1
 fi
 say "profile $profile"
-rm -f -- "$profile/DevToolsActivePort"
 
 args=()
 if [ -n "$KOVREL_CHROMIUM_ARGS" ]; then
   mapfile -t args <<<"$KOVREL_CHROMIUM_ARGS"
 fi
 log="$profile/browser-output.log"
+# The browser needs none of this, and the token is nobody else's business.
+export -n KOVREL_LAUNCHER KOVREL_CONTROL_PORT KOVREL_CONTROL_TOKEN \
+  KOVREL_CHROMIUM KOVREL_PROFILE KOVREL_CHROMIUM_ARGS
 # A session of its own: stopping the group reaches every helper process.
 setsid "$KOVREL_CHROMIUM" "--user-data-dir=$profile" "${args[@]}" \
-  </dev/null >"$log" 2>&1 &
+  </dev/null >"$log" 2>&1 3<&5 4>&5 5>&- &
 browser=$!
+# Only the browser holds the pipe, so its end reaches the framework at once.
+exec 5>&-
 
 status=""
-reported=0
+ready=0  # the framework has spoken with the browser
 while :; do
-  if [ "$reported" = 0 ] && [ -s "$profile/DevToolsActivePort" ]; then
-    port="" path=""
-    { read -r port && read -r path; } <"$profile/DevToolsActivePort"
-    if [ -n "$port" ] && [ -n "$path" ]; then
-      say "devtools $port $path"
-      reported=1
-    fi
-  fi
   if ! kill -0 "$browser" 2>/dev/null; then
     wait "$browser" 2>/dev/null
     status=$?
@@ -66,6 +72,7 @@ while :; do
   fi
   if read -r -t 0.05 line <&3; then
     [ "$line" = stop ] && break
+    [ "$line" = ready ] && ready=1
   elif [ $? -le 128 ]; then
     break  # the framework's process has gone
   fi
@@ -81,7 +88,7 @@ if [ -z "$status" ]; then
   wait "$browser" 2>/dev/null
   status=$?
 fi
-if [ "$reported" = 0 ] && [ -f "$log" ]; then
+if [ "$ready" = 0 ] && [ -f "$log" ]; then
   tail -n 5 -- "$log" | while IFS= read -r text; do say "log $text"; done
 fi
 if [ "$temporary" = 1 ]; then

@@ -3,10 +3,14 @@
 // A Linux program started from Wine gets neither a process handle nor our
 // standard handles, so the launcher stays beside the browser and talks to the
 // framework over a loopback control connection: it reports the profile
-// directory, the debugging port and the browser's exit, and it stops the
-// browser's whole process group and removes a temporary profile when asked,
+// directory and the browser's exit, and it stops the browser's whole process
+// group and removes a temporary profile when asked,
 // when the browser exits, or when the framework's process goes away (the
 // connection then reaches end of file).
+//
+// The protocol itself runs over a second connection the launcher opens to the
+// same port: it says "pipe <token>" on it and hands the socket to the browser
+// as its pipe (--remote-debugging-pipe reads fd 3 and writes fd 4).
 //
 // Inputs come from the environment, never from the command line, so that no
 // path or argument is ever parsed as shell code:
@@ -17,8 +21,9 @@
 //   KOVREL_CHROMIUM_ARGS                       arguments, one per line
 //
 // Lines sent to the framework: "hello <token>", "profile <dir>",
-// "devtools <port> <path>", "error <text>", "log <text>", "exited <status>".
-// Lines understood from it: "stop".
+// "error <text>", "log <text>", "exited <status>".
+// Lines understood from it: "ready" (the browser answered; its start-up
+// output is of no more interest), "stop".
 
 #ifndef KOVREL_FRAMEWORK_CHROMIUM_LAUNCHER_SCRIPT_H_
 #define KOVREL_FRAMEWORK_CHROMIUM_LAUNCHER_SCRIPT_H_

@@ -64,7 +64,7 @@ TEST(ChromiumProcessTest, BrowserThatExitsAtOnceIsReportedWithItsOutput) {
   EXPECT_NE(std::string::npos, error.find("unrecognized option")) << error;
 }
 
-TEST(ChromiumProcessTest, ArgumentsKeepTheEndpointPrivateAndQuiet) {
+TEST(ChromiumProcessTest, ArgumentsOpenNoEndpointUnlessOneIsAskedFor) {
   LaunchOptions options;
   options.extra_args = {"--lang=de", "--evil\n--remote-allow-origins=*", ""};
   std::vector<std::string> args = ChromiumProcess::BrowserArguments(options);
@@ -72,18 +72,27 @@ TEST(ChromiumProcessTest, ArgumentsKeepTheEndpointPrivateAndQuiet) {
     return std::find(args.begin(), args.end(), a) != args.end();
   };
   for (const char* expected :
-       {"--headless", "--remote-debugging-address=127.0.0.1",
-        "--remote-debugging-port=0", "--disable-background-networking",
-        "--disable-component-update", "--disable-sync", "--no-first-run",
-        "--disable-gpu", "--lang=de"}) {
+       {"--headless", "--remote-debugging-pipe",
+        "--disable-background-networking", "--disable-component-update",
+        "--disable-sync", "--no-first-run", "--disable-gpu", "--lang=de"}) {
     EXPECT_TRUE(has(expected)) << expected;
   }
   EXPECT_FALSE(has("--no-sandbox"));
-  for (const std::string& arg : args)
+  for (const std::string& arg : args) {
     EXPECT_EQ(std::string::npos, arg.find("remote-allow-origins")) << arg;
+    EXPECT_EQ(std::string::npos, arg.find("--remote-debugging-port")) << arg;
+    EXPECT_EQ(std::string::npos, arg.find("--remote-debugging-address")) << arg;
+  }
+
   options.no_sandbox = true;
+  options.remote_debugging_port = 9333;
   args = ChromiumProcess::BrowserArguments(options);
   EXPECT_TRUE(has("--no-sandbox"));
+  // The user's endpoint is on the loopback address only; the framework
+  // itself still speaks over the pipe.
+  EXPECT_TRUE(has("--remote-debugging-port=9333"));
+  EXPECT_TRUE(has("--remote-debugging-address=127.0.0.1"));
+  EXPECT_TRUE(has("--remote-debugging-pipe"));
 }
 
 }  // namespace

@@ -229,6 +229,61 @@ TEST_F(SessionFixture, OnlyThisPagesEventsReachItsHandlersUntilClosed) {
     EXPECT_TRUE(s.removed) << s.method;
 }
 
+// The browser process died and a new page takes the old one's place: the
+// same handlers hear the new page only, and commands sent in between wait
+// for it instead of going to the dead one.
+TEST_F(SessionFixture, ADetachedSessionWaitsForItsNextPage) {
+  std::vector<std::string> heard;
+  session.On<cdp::page::FrameStartedLoading>(
+      [&](const cdp::page::FrameStartedLoading& e) {
+        heard.push_back("started " + e.frame_id);
+      });
+  session.OnBrowser<cdp::target::TargetDestroyed>(
+      [&](const cdp::target::TargetDestroyed& e) {
+        heard.push_back("destroyed " + e.target_id);
+      });
+  auto owner = std::make_shared<int>(1);
+  std::weak_ptr<int> watch = owner;
+  session.Attach("OLD", owner, nullptr);
+  owner.reset();
+  channel.Emit("Page.frameStartedLoading", {{"frameId", "A"}}, "OLD");
+
+  session.Detach();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_FALSE(session.closed());
+  EXPECT_EQ("", session.id());
+  for (const auto& s : channel.subscriptions)
+    EXPECT_TRUE(s.removed) << s.method;
+  channel.Emit("Page.frameStartedLoading", {{"frameId", "lost"}}, "OLD");
+  channel.Emit("Target.targetDestroyed", {{"targetId", "lost"}}, "");
+  bool answered = false;
+  session.Send(cdp::page::Navigate{"http://again/", ""},
+               [&](const cdp::Response<cdp::page::NavigateResult>& r) {
+                 answered = r.ok;
+               });
+  EXPECT_TRUE(channel.sent.empty());
+
+  session.Attach("NEW", nullptr, [&] { session.Send(cdp::page::Enable{}); });
+  EXPECT_EQ(channel.Methods(),
+            (std::vector<std::string>{"Page.enable", "Page.navigate"}));
+  for (const auto& sent : channel.sent)
+    EXPECT_EQ(sent.session_id, "NEW");
+  CommandResult ok;
+  ok.ok = true;
+  ok.result = {{"frameId", "F"}, {"loaderId", "L"}};
+  channel.sent[1].callback(ok);
+  EXPECT_TRUE(answered);
+  channel.Emit("Page.frameStartedLoading", {{"frameId", "B"}}, "NEW");
+  channel.Emit("Target.targetDestroyed", {{"targetId", "T"}}, "");
+  EXPECT_EQ(heard, (std::vector<std::string>{"started A", "started B",
+                                             "destroyed T"}));
+
+  // A closed session stays closed.
+  session.Close();
+  session.Detach();
+  EXPECT_TRUE(session.closed());
+}
+
 TEST_F(SessionFixture, TheOwnerLivesWhileAttachedAndIsLetGoAtTheEnd) {
   for (bool abandon : {false, true}) {
     cdp::Session page([this]() -> cdp::RawChannel* { return &channel; });

@@ -135,13 +135,15 @@ void BrowserImpl::Create(const std::string& url) {
 }
 
 void BrowserImpl::CreateTarget(const std::string& url,
-                               const std::string& browser_context_id) {
+                               const std::string& browser_context_id,
+                               bool replacing) {
   if (!Engine::Get())
     return;
   CefRefPtr<BrowserImpl> self(this);
   session_.SendToBrowser(
       cdp::target::CreateTarget{"about:blank", browser_context_id},
-      [self, url](const cdp::Response<cdp::target::CreateTargetResult>& made) {
+      [self, url,
+       replacing](const cdp::Response<cdp::target::CreateTargetResult>& made) {
         if (!made.ok) {
           LOG(ERROR) << "Chromium refused a new page: " << made.error_message;
           return;
@@ -149,14 +151,14 @@ void BrowserImpl::CreateTarget(const std::string& url,
         std::string target = made.result.target_id;
         self->session_.SendToBrowser(
             cdp::target::AttachToTarget{target},
-            [self, target,
-             url](const cdp::Response<cdp::target::AttachToTargetResult>& r) {
+            [self, target, url, replacing](
+                const cdp::Response<cdp::target::AttachToTargetResult>& r) {
               if (!r.ok) {
                 LOG(ERROR) << "Cannot attach to a new page: "
                            << r.error_message;
                 return;
               }
-              self->OnAttached(target, r.result.session_id, url);
+              self->OnAttached(target, r.result.session_id, url, replacing);
             });
       });
 }
@@ -209,7 +211,8 @@ void BrowserImpl::SubscribeLifetime() {
 
 void BrowserImpl::OnAttached(const std::string& target_id,
                              const std::string& session_id,
-                             const std::string& url) {
+                             const std::string& url,
+                             bool replacing) {
   if (!Engine::Get())
     return;
   CefRefPtr<BrowserImpl> self(this);
@@ -217,23 +220,37 @@ void BrowserImpl::OnAttached(const std::string& target_id,
     std::lock_guard<std::mutex> lock(mutex_);
     target_id_ = target_id;
   }
-  frames_.SetMain(target_id);
+  if (replacing)
+    frames_.Replace(target_id);
+  else
+    frames_.SetMain(target_id);
   // Handlers keep the browser alive while they run, until it closes.
   std::shared_ptr<void> owner(nullptr, [self](void*) {});
-  session_.Attach(session_id, owner, [this] {
+  session_.Attach(session_id, owner, [this, replacing] {
     for (PageFeature* feature : features_)
       feature->Enable(session_);
-    if (window_info_.width > 0 && window_info_.height > 0)
+    if (replacing)
+      metrics_.Apply();  // the size the view has now
+    else if (window_info_.width > 0 && window_info_.height > 0)
       OnViewResized(window_info_.width, window_info_.height);
   });
   // Commands run in order: once this is answered the page can be driven.
-  session_.Send(
-      cdp::runtime::Evaluate{"1", {}, {}, 0},
-      [self, url](const cdp::Response<cdp::runtime::EvaluateResult>&) {
-        self->PostUi([self] { self->OnReady(); });
-        if (!url.empty())
-          self->Navigate(url, std::string());
-      });
+  session_.Send(cdp::runtime::Evaluate{"1", {}, {}, 0},
+                [self, url, replacing](
+                    const cdp::Response<cdp::runtime::EvaluateResult>&) {
+                  if (replacing)
+                    self->PostUi([self] { self->OnReplaced(); });
+                  else
+                    self->PostUi([self] { self->OnReady(); });
+                  if (!url.empty())
+                    self->Navigate(url, std::string());
+                });
+}
+
+void BrowserImpl::OnReplaced() {
+  // The window and the client stay; only the pictures must start again.
+  if (window_)
+    screen_.Start();
 }
 
 void BrowserImpl::OnReady() {
@@ -334,7 +351,44 @@ void BrowserImpl::Abandon() {
 void BrowserImpl::OnEngineLost() {
   if (closed_)
     return;
+  // Ends the application's handlers of the page's requests, a folder walk
+  // behind a page's script among them.
+  interception_.Stop();
+  session_.Detach();
+  navigations_at_loss_ = navigation_.count();
   navigation_.OnEngineLost();
+}
+
+void BrowserImpl::Reattach() {
+  if (closed_)
+    return;
+  // The client's crash handling ran on the UI thread as soon as the loss
+  // was known, long before a browser process runs again; an address it
+  // asked for wins over the last one. Its own command waits in the session
+  // and reaches the page before the page can be driven, which Chromium may
+  // not carry out: the address is asked for again once the page is ready.
+  std::string url;
+  if (navigation_.count() != navigations_at_loss_) {
+    url = navigation_.last_requested();
+  } else if (CefRefPtr<FrameImpl> main = frames_.main()) {
+    url = main->GetURL().ToString();
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    target_id_.clear();
+  }
+  CefRefPtr<BrowserImpl> self(this);
+  request_context_->storage()->WhenReady(
+      [self, url](bool ok, const std::string& context_id,
+                  const std::string& error) {
+        if (!ok) {
+          LOG(ERROR) << "The page cannot be shown again: its request context "
+                        "could not be set up ("
+                     << error << ").";
+          return;
+        }
+        self->CreateTarget(url, context_id, /*replacing=*/true);
+      });
 }
 
 // CefBrowser ---------------------------------------------------------------

@@ -76,8 +76,15 @@ class BrowserImpl : public CefBrowser,
 
   // The engine is going away without a close sequence.
   void Abandon();
-  // The browser process or the connection died.
+  // The browser process or the connection died: the page's requests end
+  // (so the application's handlers of them stop), the client hears that its
+  // page is gone as for a crashed renderer, and commands wait for the page
+  // Reattach() makes.
   void OnEngineLost();
+  // The browser process runs again: a new page for this browser, in the
+  // same window, showing the last address unless the client navigated
+  // since it heard of the loss.
+  void Reattach();
 
   cdp::Session& session() override { return session_; }
   std::string session_id() const { return session_.id(); }
@@ -240,11 +247,17 @@ class BrowserImpl : public CefBrowser,
                       CefRefPtr<CefProcessMessage> message) override;
 
   void StopRenderer();
+  // |replacing|: the page takes the place of one lost with its browser
+  // process; the browser exists for the application already.
   void CreateTarget(const std::string& url,
-                    const std::string& browser_context_id);
+                    const std::string& browser_context_id,
+                    bool replacing = false);
   void OnAttached(const std::string& target_id,
                   const std::string& session_id,
-                  const std::string& url);
+                  const std::string& url,
+                  bool replacing = false);
+  // The new page of a browser that had one: its window shows it; UI thread.
+  void OnReplaced();
   // The page can be driven: the window and OnAfterCreated; UI thread.
   void OnReady();
   void SubscribeLifetime();
@@ -291,6 +304,9 @@ class BrowserImpl : public CefBrowser,
   bool closing_ = false;
   bool audio_muted_ = false;
   std::unique_ptr<BrowserWindow> window_;  // UI thread
+  // Navigations started when the page was lost: a later count means the
+  // client chose where to go next.
+  std::atomic<int> navigations_at_loss_{-1};
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };
 

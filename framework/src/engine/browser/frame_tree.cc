@@ -26,6 +26,28 @@ CefRefPtr<FrameImpl> FrameTree::SetMain(const std::string& target_id) {
   return main_frame_;
 }
 
+CefRefPtr<FrameImpl> FrameTree::Replace(const std::string& target_id) {
+  std::map<std::string, CefRefPtr<FrameImpl>> gone;
+  CefRefPtr<FrameImpl> main;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    gone.swap(frames_);
+    contexts_.clear();
+    context_frames_.clear();
+    main_id_ = target_id;
+    main_frame_ = new FrameImpl(host_, target_id, g_next_frame_identifier++,
+                                /*is_main=*/true);
+    frames_[target_id] = main_frame_;
+    main = main_frame_;
+  }
+  for (auto& entry : gone) {
+    if (on_detached_)
+      on_detached_(entry.second->GetIdentifier());
+    entry.second->Detach();
+  }
+  return main;
+}
+
 CefRefPtr<FrameImpl> FrameTree::main() {
   std::lock_guard<std::mutex> lock(mutex_);
   return main_frame_;

@@ -21,6 +21,10 @@ class FrameTree : public PageFeature {
 
   // The page exists: its main frame has the target's id.
   CefRefPtr<FrameImpl> SetMain(const std::string& target_id);
+  // A new page took the place of one that was lost with its browser
+  // process: every frame of the old one is detached (and reported), and the
+  // new main frame has |target_id|.
+  CefRefPtr<FrameImpl> Replace(const std::string& target_id);
   CefRefPtr<FrameImpl> main();
   std::string main_id();
 

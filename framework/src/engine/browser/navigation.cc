@@ -22,6 +22,10 @@ void Navigation::Navigate(const std::string& app_url,
     navigate.frame_id = frame;
   if (hooks_.before_navigate)
     hooks_.before_navigate(frame, request);
+  if (navigate.frame_id.empty()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_requested_ = app_url;
+  }
   ++navigations_;
   CefRefPtr<CefBrowser> keep = host_->browser();
   host_->session().Send(navigate,
@@ -40,6 +44,11 @@ void Navigation::NoteRefusedCertificate(const std::string& engine_url,
                                         int navigations_before) {
   std::lock_guard<std::mutex> lock(mutex_);
   refused_certificates_[engine_url] = {code, error_text, navigations_before};
+}
+
+std::string Navigation::last_requested() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return last_requested_;
 }
 
 bool Navigation::loading() {
@@ -261,20 +270,18 @@ void Navigation::OnEngineLost() {
     loading = loading_;
     loading_ = false;
   }
-  CefRefPtr<FrameImpl> frame = frames_->main();
   PageHost* host = host_;
-  host_->PostUi([host, loading, frame] {
+  host_->PostUi([host, loading] {
     const ClientHandlers& handlers = host->handlers();
     if (!handlers.client())
       return;
     CefRefPtr<CefBrowser> browser = host->browser();
+    // As for a crashed renderer: the load ends, but is not reported as
+    // failed; a client would show an error page for it in place of the page
+    // that is about to be shown again.
     if (loading) {
-      if (auto load = handlers.load()) {
-        load->OnLoadError(browser, frame.get(), ERR_CONNECTION_CLOSED,
-                          "The browser engine stopped.",
-                          frame ? frame->GetURL() : CefString());
+      if (auto load = handlers.load())
         load->OnLoadingStateChange(browser, false, false, false);
-      }
     }
     if (auto request = handlers.request())
       request->OnRenderProcessTerminated(browser, TS_PROCESS_CRASHED);

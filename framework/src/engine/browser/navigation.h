@@ -39,6 +39,8 @@ class Navigation : public PageFeature {
                 CefRefPtr<CefRequest> request = nullptr);
   // Navigations the framework started so far.
   int count() const { return navigations_; }
+  // The address the newest of them asked the main frame for.
+  std::string last_requested();
   // The request for |engine_url| was refused over its certificate; unless
   // a navigation started after |navigations_before|, its failure is
   // reported with |code| rather than as aborted.
@@ -50,7 +52,8 @@ class Navigation : public PageFeature {
   bool loading();
   bool can_go_back();
   bool can_go_forward();
-  // The engine died: a load in progress ends with an error.
+  // The engine died: a load in progress ends, and the client hears that
+  // the page's renderer is gone.
   void OnEngineLost();
 
   // PageFeature:
@@ -70,6 +73,7 @@ class Navigation : public PageFeature {
   FrameTree* const frames_;
   const Hooks hooks_;
   std::atomic<int> navigations_{0};
+  std::string last_requested_;  // guarded by mutex_
 
   std::mutex mutex_;  // guards everything below
   bool loading_ = false;

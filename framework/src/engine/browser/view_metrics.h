@@ -32,10 +32,11 @@ class ViewMetrics {
   };
   void SetScreen(const Screen& screen);
 
- private:
-  // Lays the page out for the view's size at the zoom level.
+  // Lays the page out for the view's size at the zoom level (a new page
+  // starts at its own default).
   void Apply();
 
+ private:
   PageHost* const host_;
   std::mutex mutex_;  // guards everything below
   double zoom_level_ = 0;

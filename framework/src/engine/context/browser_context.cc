@@ -112,6 +112,10 @@ void BrowserContext::Create() {
     Finish(false, std::string(), "the framework is not running");
     return;
   }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    generation_ = engine->generation();
+  }
   std::weak_ptr<BrowserContext> weak = shared_from_this();
   BrowserTargetSession().SendToBrowser(
       cdp::target::CreateBrowserContext(),
@@ -169,18 +173,31 @@ void BrowserContext::Finish(bool ok,
 
 void BrowserContext::WhenReady(ReadyCallback ready) {
   std::string id, error;
-  bool ok;
+  bool ok = false;
+  bool pending;
+  bool create = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ == State::kPending) {
-      waiting_.push_back(std::move(ready));
-      return;
+    Engine* engine = Engine::Get();
+    if (!is_default_ && state_ != State::kPending && engine &&
+        engine->generation() != generation_) {
+      state_ = State::kPending;
+      id_.clear();
+      create = true;
     }
-    ok = state_ == State::kReady;
-    id = id_;
-    error = error_;
+    pending = state_ == State::kPending;
+    if (pending) {
+      waiting_.push_back(std::move(ready));
+    } else {
+      ok = state_ == State::kReady;
+      id = id_;
+      error = error_;
+    }
   }
-  ready(ok, id, error);
+  if (create)
+    Create();
+  if (!pending)
+    ready(ok, id, error);
 }
 
 std::shared_ptr<PreferenceStore> BrowserContext::Preferences(

@@ -46,7 +46,8 @@ class BrowserContext : public std::enable_shared_from_this<BrowserContext> {
   std::shared_ptr<PreferenceStore> Preferences(const std::string& cache_path);
 
   // Calls |ready| once the storage exists in the browser process, at once
-  // when it does already; otherwise on the thread that learns it.
+  // when it does already; otherwise on the thread that learns it. A storage
+  // made in a browser process that has since died is made again.
   void WhenReady(ReadyCallback ready);
 
  private:
@@ -62,6 +63,7 @@ class BrowserContext : public std::enable_shared_from_this<BrowserContext> {
   std::mutex mutex_;
   State state_;
   std::string id_;
+  int generation_ = 0;  // the engine's, when the storage was asked for
   std::string error_;
   std::vector<ReadyCallback> waiting_;
   std::shared_ptr<PreferenceStore> preferences_;
