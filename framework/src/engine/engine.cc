@@ -10,6 +10,7 @@
 #include "devtools/recording_transport.h"
 #include "devtools/websocket_client.h"
 #include "engine/browser/browser_impl.h"
+#include "engine/browser/page_attachments.h"
 #include "engine/browser/popups_manager.h"
 #include "engine/network/downloads_manager.h"
 #include "engine/renderer_host/renderer_host.h"
@@ -23,6 +24,14 @@ namespace {
 std::atomic<Engine*> g_running{nullptr};
 
 const int kCommandTimeoutMs = 10000;
+
+// Holding new pages until they are set up is not switched on yet: a popup
+// held from its start keeps its first, empty document's script context for
+// the page it then loads (same origin), so the page script must run in that
+// empty document; there, its native calls are not intercepted (the
+// interception reaches the frame's requests only from its next document)
+// and fail, leaving the popup's page without its native functions.
+const bool kHoldNewPages = false;
 
 std::mutex g_factory_mutex;
 Engine::TransportFactory& TestFactorySlot() {
@@ -144,6 +153,8 @@ bool Engine::Start(std::string* error) {
   if (!DownloadsManager::Get()->Attach(connection_.get(), &downloads_error)) {
     LOG(ERROR) << "Downloads are not available: " << downloads_error;
   }
+  PageAttachments::Get()->Attach(connection_.get(), kHoldNewPages,
+                                 kCommandTimeoutMs);
   PopupsManager::Get()->Attach(connection_.get());
   g_running = this;
   return true;
@@ -159,6 +170,7 @@ void Engine::Stop() {
   }
   DownloadsManager::Get()->Detach();
   PopupsManager::Get()->Detach();
+  PageAttachments::Get()->Detach();
   RendererHost::DropSpare();
   FrameDecoder::Get()->Stop();
   if (connection_) {

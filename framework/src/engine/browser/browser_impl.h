@@ -240,8 +240,10 @@ class BrowserImpl : public CefBrowser,
   void StopRenderer();
   void CreateTarget(const std::string& url,
                     const std::string& browser_context_id);
+  // |waiting|: the page holds until it is set up and told to run.
   void OnAttached(const std::string& target_id,
                   const std::string& session_id,
+                  bool waiting,
                   const std::string& url);
   // The page can be driven: the window and OnAfterCreated; UI thread.
   void OnReady();

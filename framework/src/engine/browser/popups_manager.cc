@@ -8,6 +8,7 @@
 #include "cdp/input.h"
 #include "cdp/typed_connection.h"
 #include "engine/browser/browser_impl.h"
+#include "engine/browser/page_attachments.h"
 #include "engine/engine.h"
 #include "engine/network/url_mapping.h"
 #include "engine/ui_task.h"
@@ -77,9 +78,7 @@ CefRefPtr<BrowserImpl> RecentlyClickedBrowser() {
 }
 
 void CloseTarget(const std::string& target_id) {
-  if (Engine* engine = Engine::Get())
-    cdp::TypedConnection(engine->connection())
-        .Send(cdp::target::CloseTarget{target_id});
+  PageAttachments::Get()->Close(target_id);
 }
 
 }  // namespace
@@ -205,8 +204,11 @@ void PopupsManager::OnTargetCreated(const cdp::target::TargetInfo& info) {
     if (url.empty() || url == "about:blank")
       return;
     CefRefPtr<BrowserImpl> clicked = RecentlyClickedBrowser();
-    if (!clicked)
+    if (!clicked) {
+      // Held for a browser that will never come: it runs without us.
+      PageAttachments::Get()->Release(target);
       return;
+    }
     Request request;
     request.url = ToAppUrl(url);
     request.user_gesture = true;
