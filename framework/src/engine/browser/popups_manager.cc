@@ -172,6 +172,8 @@ void PopupsManager::OnWindowOpen(const std::string& session_id,
     return;
   Request request;
   request.url = ToAppUrl(event.url);
+  // The browser cannot load an address of a custom scheme itself.
+  request.load_here = IsCustomStandardUrl(event.url);
   request.name = event.window_name;
   request.user_gesture = event.user_gesture;
   request.tick = GetTickCount64();
@@ -290,7 +292,7 @@ void PopupsManager::Decide(int opener_id,
         // The browser process opened the page in the opener's storage.
         opener->GetRequestContext());
     engine->AddBrowser(popup);
-    popup->Adopt(target_id, request.url);
+    popup->Adopt(target_id, request.url, request.load_here);
   });
 }
 
