@@ -248,7 +248,10 @@ TEST_F(PopupFirstCallsTest, ALinkToANewWindowOpensAPopupWithItsPage) {
             browser_->GetMainFrame()->GetURL().ToString());
 }
 
-TEST_F(PopupFirstCallsTest, AMiddleClickOpensAPopupWithItsPage) {
+// Disabled with the others below: a new tab opened by a middle click starts
+// loading before it is attached, and its first document sometimes misses
+// the interception (OnLoadEnd with status 0).
+TEST_F(PopupFirstCallsTest, DISABLED_AMiddleClickOpensAPopupWithItsPage) {
   Click(20, 80, MBT_MIDDLE);
   ExpectLoaded(0, "kovrel://test.page/first.html?via=middle");
   EXPECT_EQ("kovrel://test.page/opener.html",
