@@ -12,7 +12,10 @@ Json ToJson(const SetLifecycleEventsEnabled& command) {
 }
 
 Json ToJson(const AddScriptToEvaluateOnNewDocument& command) {
-  return {{"source", command.source}};
+  Json params = {{"source", command.source}};
+  if (command.run_immediately)
+    params["runImmediately"] = true;
+  return params;
 }
 
 Json ToJson(const RemoveScriptToEvaluateOnNewDocument& command) {

@@ -31,6 +31,8 @@ struct AddScriptToEvaluateOnNewDocument {
       "Page.addScriptToEvaluateOnNewDocument";
   using Result = AddScriptToEvaluateOnNewDocumentResult;
   std::string source;
+  // Also runs it in the documents the page has now.
+  bool run_immediately = false;
 };
 
 struct RemoveScriptToEvaluateOnNewDocument {

@@ -18,6 +18,10 @@ Json ToJson(const Enable&) {
   return Json::object();
 }
 
+Json ToJson(const RunIfWaitingForDebugger&) {
+  return Json::object();
+}
+
 Json ToJson(const AddBinding& command) {
   return {{"name", command.name}};
 }

@@ -34,6 +34,12 @@ struct Enable {
   using Result = Empty;
 };
 
+// A page that waits for its session since it was made goes on.
+struct RunIfWaitingForDebugger {
+  static constexpr const char kMethod[] = "Runtime.runIfWaitingForDebugger";
+  using Result = Empty;
+};
+
 struct AddBinding {
   static constexpr const char kMethod[] = "Runtime.addBinding";
   using Result = Empty;
@@ -87,6 +93,7 @@ struct ExceptionThrown {
 };
 
 Json ToJson(const Enable&);
+Json ToJson(const RunIfWaitingForDebugger&);
 Json ToJson(const AddBinding& command);
 Json ToJson(const Evaluate& command);
 

@@ -3,6 +3,20 @@
 namespace cdp {
 namespace target {
 
+namespace {
+
+TargetInfo InfoOf(const Json& json) {
+  const Json& info = ObjectOf(json, "targetInfo");
+  TargetInfo result;
+  result.target_id = StringOf(info, "targetId");
+  result.type = StringOf(info, "type");
+  result.url = StringOf(info, "url");
+  result.opener_id = StringOf(info, "openerId");
+  return result;
+}
+
+}  // namespace
+
 Json ToJson(const CreateTarget& command) {
   Json params = {{"url", command.url}};
   if (!command.browser_context_id.empty())
@@ -63,12 +77,29 @@ Json ToJson(const SetDiscoverTargets& command) {
 }
 
 bool FromJson(const Json& json, TargetCreated* event) {
-  const Json& info = ObjectOf(json, "targetInfo");
-  event->target_info.target_id = StringOf(info, "targetId");
-  event->target_info.type = StringOf(info, "type");
-  event->target_info.url = StringOf(info, "url");
-  event->target_info.opener_id = StringOf(info, "openerId");
+  event->target_info = InfoOf(json);
   return true;
+}
+
+Json ToJson(const DetachFromTarget& command) {
+  return {{"sessionId", command.session_id}};
+}
+
+Json ToJson(const SetAutoAttach& command) {
+  // Pages only: frames, workers and the browser's own UI pages are not
+  // ours to hold.
+  return {{"autoAttach", command.auto_attach},
+          {"waitForDebuggerOnStart", command.wait_for_debugger_on_start},
+          {"flatten", true},
+          {"filter", Json::array({{{"type", "page"}, {"exclude", false}},
+                                  {{"exclude", true}}})}};
+}
+
+bool FromJson(const Json& json, AttachedToTarget* event) {
+  event->session_id = StringOf(json, "sessionId");
+  event->target_info = InfoOf(json);
+  event->waiting_for_debugger = BoolOf(json, "waitingForDebugger");
+  return !event->session_id.empty() && !event->target_info.target_id.empty();
 }
 
 }  // namespace target

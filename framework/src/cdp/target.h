@@ -31,6 +31,13 @@ struct AttachToTarget {
   std::string target_id;
 };
 
+// Lets a session go; the page runs on if it was waiting for it.
+struct DetachFromTarget {
+  static constexpr const char kMethod[] = "Target.detachFromTarget";
+  using Result = Empty;
+  std::string session_id;
+};
+
 struct CloseTarget {
   static constexpr const char kMethod[] = "Target.closeTarget";
   using Result = Empty;
@@ -65,6 +72,23 @@ struct TargetInfo {
   std::string url;
   std::string opener_id;  // empty when no page opened it
 };
+
+// Attaches a flattened session to every new page as the browser makes it
+// (Target.attachedToTarget), other kinds of target left alone. With
+// |wait_for_debugger_on_start| a new page holds its first navigation until
+// its session says Runtime.runIfWaitingForDebugger (or detaches).
+struct SetAutoAttach {
+  static constexpr const char kMethod[] = "Target.setAutoAttach";
+  using Result = Empty;
+  bool auto_attach = true;
+  bool wait_for_debugger_on_start = true;
+};
+struct AttachedToTarget {
+  static constexpr const char kMethod[] = "Target.attachedToTarget";
+  std::string session_id;
+  TargetInfo target_info;
+  bool waiting_for_debugger = false;
+};
 struct TargetCreated {
   static constexpr const char kMethod[] = "Target.targetCreated";
   TargetInfo target_info;
@@ -88,6 +112,9 @@ struct TargetCrashed {
 Json ToJson(const CreateTarget& command);
 Json ToJson(const AttachToTarget& command);
 Json ToJson(const CloseTarget& command);
+Json ToJson(const DetachFromTarget& command);
+Json ToJson(const SetAutoAttach& command);
+bool FromJson(const Json& json, AttachedToTarget* event);
 Json ToJson(const CreateBrowserContext&);
 Json ToJson(const DisposeBrowserContext& command);
 bool FromJson(const Json& json, CreateBrowserContextResult* result);

@@ -40,6 +40,22 @@ class TypedConnection {
                              std::move(raw));
   }
 
+  // To the page of |session_id|, for the few commands the browser-wide
+  // parts give a page before any browser has taken it.
+  template <class C>
+  void SendToSession(const std::string& session_id,
+                     const C& command,
+                     Callback<C> callback = nullptr) {
+    devtools::DevToolsConnection::ResultCallback raw;
+    if (callback) {
+      raw = [callback](const devtools::CommandResult& result) {
+        callback(DecodeResponse<typename C::Result>(result));
+      };
+    }
+    connection_->SendCommand(C::kMethod, ToJson(command), session_id,
+                             std::move(raw));
+  }
+
   // To the browser target, waiting at most |timeout_ms| for the answer.
   template <class C>
   Response<typename C::Result> SendSync(const C& command, int timeout_ms) {

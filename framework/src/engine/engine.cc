@@ -12,6 +12,7 @@
 #include "devtools/recording_transport.h"
 #include "devtools/websocket_client.h"
 #include "engine/browser/browser_impl.h"
+#include "engine/browser/page_attachments.h"
 #include "engine/browser/popups_manager.h"
 #include "engine/network/downloads_manager.h"
 #include "engine/renderer_host/renderer_host.h"
@@ -36,6 +37,14 @@ const DWORD kLossWindowMs = 60000;
 // Names the browser that restarts run instead of the first one, so that
 // tests can make a restart fail.
 const char kRestartChromiumVariable[] = "KOVREL_TEST_RESTART_CHROMIUM";
+
+// Holding new pages until they are set up is not switched on yet: a popup
+// held from its start keeps its first, empty document's script context for
+// the page it then loads (same origin), so the page script must run in that
+// empty document; there, its native calls are not intercepted (the
+// interception reaches the frame's requests only from its next document)
+// and fail, leaving the popup's page without its native functions.
+const bool kHoldNewPages = false;
 
 std::mutex g_factory_mutex;
 Engine::TransportFactory& TestFactorySlot() {
@@ -213,6 +222,8 @@ void Engine::AttachManagers() {
   if (!DownloadsManager::Get()->Attach(connection_.get(), &downloads_error)) {
     LOG(ERROR) << "Downloads are not available: " << downloads_error;
   }
+  PageAttachments::Get()->Attach(connection_.get(), kHoldNewPages,
+                                 kCommandTimeoutMs);
   PopupsManager::Get()->Attach(connection_.get());
 }
 
@@ -235,6 +246,7 @@ void Engine::Stop() {
   }
   DownloadsManager::Get()->Detach();
   PopupsManager::Get()->Detach();
+  PageAttachments::Get()->Detach();
   RendererHost::DropSpare();
   FrameDecoder::Get()->Stop();
   current_ = nullptr;
@@ -304,6 +316,7 @@ bool Engine::RecoverOnce(const std::string& reason, std::string* error) {
     browser->OnEngineLost();
   DownloadsManager::Get()->Detach();
   PopupsManager::Get()->Detach();
+  PageAttachments::Get()->Detach();
   if (connection_) {
     connection_->Stop();
     retired_.push_back(std::move(connection_));

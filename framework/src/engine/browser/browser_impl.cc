@@ -9,8 +9,10 @@
 #include "cdp/runtime.h"
 #include "cdp/target.h"
 #include "engine/browser/engine_channel.h"
+#include "engine/browser/page_attachments.h"
 #include "engine/engine.h"
 #include "engine/network/image_download.h"
+#include "engine/network/url_mapping.h"
 #include "engine/page/display_hooks.h"
 #include "engine/page/pdf_printer.h"
 #include "engine/ui_task.h"
@@ -149,38 +151,43 @@ void BrowserImpl::CreateTarget(const std::string& url,
           return;
         }
         std::string target = made.result.target_id;
-        self->session_.SendToBrowser(
-            cdp::target::AttachToTarget{target},
-            [self, target, url, replacing](
-                const cdp::Response<cdp::target::AttachToTargetResult>& r) {
-              if (!r.ok) {
-                LOG(ERROR) << "Cannot attach to a new page: "
-                           << r.error_message;
+        PageAttachments::Get()->Claim(
+            target, [self, target, url,
+                     replacing](const PageAttachments::Attachment& a) {
+              if (a.session_id.empty()) {
+                LOG(ERROR) << "Cannot attach to a new page: " << a.error;
                 return;
               }
-              self->OnAttached(target, r.result.session_id, url, replacing);
+              self->OnAttached(target, a.session_id, a.waiting, url, replacing);
             });
       });
 }
 
 void BrowserImpl::Adopt(const std::string& target_id,
-                        const std::string& app_url) {
+                        const std::string& app_url,
+                        bool load_here) {
   if (!Engine::Get())
     return;
+  // Its renderer starts while the page is being handed over.
+  renderer_->Start();
   CefRefPtr<BrowserImpl> self(this);
-  session_.SendToBrowser(
-      cdp::target::AttachToTarget{target_id},
-      [self, target_id,
-       app_url](const cdp::Response<cdp::target::AttachToTargetResult>& r) {
-        if (!r.ok) {
-          LOG(ERROR) << "Cannot attach to a popup: " << r.error_message;
+  PageAttachments::Get()->Claim(
+      target_id, [self, target_id, app_url,
+                  load_here](const PageAttachments::Attachment& a) {
+        if (a.session_id.empty()) {
+          LOG(ERROR) << "Cannot attach to a popup: " << a.error;
           return;
         }
-        self->OnAttached(target_id, r.result.session_id, std::string());
-        // The popup may have loaded before we could listen to it.
+        self->OnAttached(target_id, a.session_id, a.waiting, std::string());
         CefRefPtr<FrameImpl> frame = self->frames_.Find(target_id);
         if (frame && frame->GetURL().empty())
           frame->SetUrl(app_url);
+        // A page held from its start asks for its first address once it
+        // runs, and one of a custom scheme is carried out as any other
+        // navigation of the page; a page that ran before we could hold it
+        // gave up on that address already.
+        if (!a.waiting && load_here)
+          self->Navigate(app_url, std::string());
       });
 }
 
@@ -211,6 +218,7 @@ void BrowserImpl::SubscribeLifetime() {
 
 void BrowserImpl::OnAttached(const std::string& target_id,
                              const std::string& session_id,
+                             bool waiting,
                              const std::string& url,
                              bool replacing) {
   if (!Engine::Get())
@@ -224,6 +232,7 @@ void BrowserImpl::OnAttached(const std::string& target_id,
     frames_.Replace(target_id);
   else
     frames_.SetMain(target_id);
+  renderer_script_.set_held(waiting);
   // Handlers keep the browser alive while they run, until it closes.
   std::shared_ptr<void> owner(nullptr, [self](void*) {});
   session_.Attach(session_id, owner, [this, replacing] {
@@ -235,16 +244,27 @@ void BrowserImpl::OnAttached(const std::string& target_id,
       OnViewResized(window_info_.width, window_info_.height);
   });
   // Commands run in order: once this is answered the page can be driven.
-  session_.Send(cdp::runtime::Evaluate{"1", {}, {}, 0},
-                [self, url, replacing](
-                    const cdp::Response<cdp::runtime::EvaluateResult>&) {
-                  if (replacing)
-                    self->PostUi([self] { self->OnReplaced(); });
-                  else
-                    self->PostUi([self] { self->OnReady(); });
-                  if (!url.empty())
-                    self->Navigate(url, std::string());
-                });
+  // A held page's requests are intercepted by then; it gets its page script
+  // and only then may it run.
+  session_.Send(
+      cdp::runtime::Evaluate{"1", {}, {}, 0},
+      [self, waiting, url,
+       replacing](const cdp::Response<cdp::runtime::EvaluateResult>&) {
+        auto go_on = [self, waiting, url, replacing] {
+          if (waiting)
+            self->session_.Send(cdp::runtime::RunIfWaitingForDebugger{});
+          if (replacing)
+            self->PostUi([self] { self->OnReplaced(); });
+          else
+            self->PostUi([self] { self->OnReady(); });
+          if (!url.empty())
+            self->Navigate(url, std::string());
+        };
+        if (waiting)
+          self->renderer_script_.AddToHeldPage(self->session_, go_on);
+        else
+          go_on();
+      });
 }
 
 void BrowserImpl::OnReplaced() {

@@ -65,8 +65,12 @@ class BrowserImpl : public CefBrowser,
   // driven.
   void Create(const std::string& url);
   // Takes over a page the browser process opened itself (a popup) and
-  // shows |app_url| as its address until the page reports its own.
-  void Adopt(const std::string& target_id, const std::string& app_url);
+  // shows |app_url| as its address until the page reports its own; with
+  // |load_here| the browser could not load it (a custom scheme) and it is
+  // loaded from here.
+  void Adopt(const std::string& target_id,
+             const std::string& app_url,
+             bool load_here);
   std::string target_id() override;
 
   // The newest mouse press handed to the page, for telling what kind of
@@ -252,8 +256,10 @@ class BrowserImpl : public CefBrowser,
   void CreateTarget(const std::string& url,
                     const std::string& browser_context_id,
                     bool replacing = false);
+  // |waiting|: the page holds until it is set up and told to run.
   void OnAttached(const std::string& target_id,
                   const std::string& session_id,
+                  bool waiting,
                   const std::string& url,
                   bool replacing = false);
   // The new page of a browser that had one: its window shows it; UI thread.

@@ -8,6 +8,7 @@
 #include "cdp/input.h"
 #include "cdp/typed_connection.h"
 #include "engine/browser/browser_impl.h"
+#include "engine/browser/page_attachments.h"
 #include "engine/browser/popup_view_hook.h"
 #include "engine/engine.h"
 #include "engine/network/url_mapping.h"
@@ -78,9 +79,7 @@ CefRefPtr<BrowserImpl> RecentlyClickedBrowser() {
 }
 
 void CloseTarget(const std::string& target_id) {
-  if (Engine* engine = Engine::Get())
-    cdp::TypedConnection(engine->connection())
-        .Send(cdp::target::CloseTarget{target_id});
+  PageAttachments::Get()->Close(target_id);
 }
 
 }  // namespace
@@ -174,6 +173,8 @@ void PopupsManager::OnWindowOpen(const std::string& session_id,
     return;
   Request request;
   request.url = ToAppUrl(event.url);
+  // The browser cannot load an address of a custom scheme itself.
+  request.load_here = IsCustomStandardUrl(event.url);
   request.name = event.window_name;
   request.user_gesture = event.user_gesture;
   request.tick = GetTickCount64();
@@ -206,8 +207,11 @@ void PopupsManager::OnTargetCreated(const cdp::target::TargetInfo& info) {
     if (url.empty() || url == "about:blank")
       return;
     CefRefPtr<BrowserImpl> clicked = RecentlyClickedBrowser();
-    if (!clicked)
+    if (!clicked) {
+      // Held for a browser that will never come: it runs without us.
+      PageAttachments::Get()->Release(target);
       return;
+    }
     Request request;
     request.url = ToAppUrl(url);
     request.user_gesture = true;
@@ -281,8 +285,10 @@ void PopupsManager::Decide(int opener_id,
       return;
     }
     std::string url = request.url;
-    PopupAdopt adopt = [opener, popup_client, settings, target_id, url](
-                           const CefWindowInfo& info) -> CefRefPtr<CefBrowser> {
+    const bool load_here = request.load_here;
+    PopupAdopt adopt =
+        [opener, popup_client, settings, target_id, url,
+         load_here](const CefWindowInfo& info) -> CefRefPtr<CefBrowser> {
       Engine* engine = Engine::Get();
       if (!engine)
         return nullptr;
@@ -291,7 +297,7 @@ void PopupsManager::Decide(int opener_id,
           // The browser process opened the page in the opener's storage.
           opener->GetRequestContext());
       engine->AddBrowser(popup);
-      popup->Adopt(target_id, url);
+      popup->Adopt(target_id, url, load_here);
       return popup.get();
     };
     const PopupViewHook& hook = GetPopupViewHook();

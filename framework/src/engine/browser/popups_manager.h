@@ -43,6 +43,7 @@ class PopupsManager {
     std::string name;
     std::vector<std::string> features;
     bool user_gesture = false;
+    bool load_here = false;       // the browser gave up on the address
     unsigned long long tick = 0;  // when it was seen
   };
 
