@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Brings a Debian machine to the point where Kovrel builds: installs the missing Debian
-# and npm packages, configures and builds. Quick when everything is already in place.
+# and npm packages (Mesa for the off-screen window's OpenGL under Wine and Xvfb),
+# configures and builds. Quick when everything is already in place.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${KOVREL_BUILD_DIR:-$root/build}"
 
 packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
           wine wine64 xvfb xauth x11-utils xdotool openbox imagemagick poppler-utils
-          chromium googletest nlohmann-json3-dev python3)
+          chromium googletest nlohmann-json3-dev python3
+          libgl1-mesa-dri libglx-mesa0)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
