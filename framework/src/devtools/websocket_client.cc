@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "devtools/base64.h"
+#include "devtools/socket_wait.h"
 #include "devtools/websocket_frame.h"
 
 namespace devtools {
@@ -233,21 +234,7 @@ bool WebSocketClient::ReadExact(char* out, size_t size) {
 }
 
 int WebSocketClient::RecvSome(char* out, size_t size) {
-  // Wine does not wake a blocked recv() when another thread shuts the socket
-  // down, so the wait is sliced to notice Abort().
-  for (;;) {
-    if (aborted_)
-      return -1;
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(socket_, &readable);
-    timeval slice = {0, 50 * 1000};
-    int ready = select(0, &readable, nullptr, nullptr, &slice);
-    if (ready < 0)
-      return -1;
-    if (ready > 0)
-      return recv(socket_, out, static_cast<int>(size), 0);
-  }
+  return RecvUnlessAborted(socket_, aborted_, out, size);
 }
 
 bool WebSocketClient::ReadFrameHeader(WebSocketFrameHeader* header) {
