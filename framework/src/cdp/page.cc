@@ -53,6 +53,10 @@ Json ToJson(const GetNavigationHistory&) {
   return Json::object();
 }
 
+Json ToJson(const ResetNavigationHistory&) {
+  return Json::object();
+}
+
 Json ToJson(const HandleJavaScriptDialog& command) {
   Json params = {{"accept", command.accept}};
   if (!command.prompt_text.empty())
@@ -124,7 +128,10 @@ bool FromJson(const Json& json, NavigateResult* result) {
 
 bool FromJson(const Json& json, NavigationHistory* result) {
   result->current_index = IntOf(json, "currentIndex");
-  result->entry_count = static_cast<int>(ArrayOf(json, "entries").size());
+  const Json& entries = ArrayOf(json, "entries");
+  result->entry_count = static_cast<int>(entries.size());
+  if (!entries.empty())
+    result->first_url = StringOf(entries[0], "url");
   return true;
 }
 

@@ -83,10 +83,16 @@ struct Close {
 struct NavigationHistory {
   int current_index = 0;
   int entry_count = 0;
+  std::string first_url;  // of the oldest entry
 };
 struct GetNavigationHistory {
   static constexpr const char kMethod[] = "Page.getNavigationHistory";
   using Result = NavigationHistory;
+};
+// Drops every entry but the current one.
+struct ResetNavigationHistory {
+  static constexpr const char kMethod[] = "Page.resetNavigationHistory";
+  using Result = Empty;
 };
 
 struct HandleJavaScriptDialog {
@@ -226,6 +232,7 @@ Json ToJson(const Reload& command);
 Json ToJson(const StopLoading&);
 Json ToJson(const Close&);
 Json ToJson(const GetNavigationHistory&);
+Json ToJson(const ResetNavigationHistory&);
 Json ToJson(const HandleJavaScriptDialog& command);
 Json ToJson(const StartScreencast& command);
 Json ToJson(const StopScreencast& command);

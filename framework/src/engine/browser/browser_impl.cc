@@ -60,6 +60,12 @@ BrowserImpl::BrowserImpl(int id,
               },
               [this](const std::string& frame_id, const std::string& url) {
                 HandleExternalProtocol(this, frame_id, url);
+              },
+              [this] {
+                PostUi([this] {
+                  if (window_)
+                    window_->ExpectPicture();
+                });
               }}),
       console_(this),
       dialogs_(this,
@@ -269,8 +275,10 @@ void BrowserImpl::OnAttached(const std::string& target_id,
 
 void BrowserImpl::OnReplaced() {
   // The window and the client stay; only the pictures must start again.
-  if (window_)
+  if (window_) {
     screen_.Start();
+    window_->ExpectPicture();
+  }
 }
 
 void BrowserImpl::OnReady() {
@@ -282,6 +290,7 @@ void BrowserImpl::OnReady() {
       GetClientRect(window_->hwnd(), &client);
       OnViewResized(client.right, client.bottom);
       screen_.Start();
+      window_->ExpectPicture();
     }
   }
   if (window_info_.windowless_rendering_enabled && handlers_.render()) {

@@ -177,6 +177,13 @@ void Navigation::OnLoadingChanged(const std::string& frame_id, bool loading) {
       if (auto handler = host->handlers().load())
         handler->OnLoadingStateChange(host->browser(), loading, back, forward);
     });
+    if (!loading) {
+      // The history read when the page was committed can predate its own
+      // entry; read once more now that the load is over.
+      RefreshHistory();
+      if (hooks_.main_frame_loaded)
+        hooks_.main_frame_loaded();
+    }
   }
 }
 
@@ -216,9 +223,39 @@ void Navigation::RefreshHistory() {
       [this, keep](const cdp::Response<cdp::page::NavigationHistory>& r) {
         if (!r.ok)
           return;
-        std::lock_guard<std::mutex> lock(mutex_);
-        can_go_back_ = r.result.current_index > 0;
-        can_go_forward_ = r.result.current_index + 1 < r.result.entry_count;
+        bool loading, back, forward, changed, drop_blank = false;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          back = r.result.current_index > 0;
+          forward = r.result.current_index + 1 < r.result.entry_count;
+          // A browser is made on a blank page and then sent to its first
+          // address; that blank page is no place Back should lead to.
+          if (!initial_blank_checked_ && r.result.entry_count >= 2) {
+            initial_blank_checked_ = true;
+            drop_blank = r.result.entry_count == 2 &&
+                         r.result.current_index == 1 &&
+                         r.result.first_url == "about:blank";
+            if (drop_blank)
+              back = false;
+          }
+          changed = back != can_go_back_ || forward != can_go_forward_;
+          can_go_back_ = back;
+          can_go_forward_ = forward;
+          loading = loading_;
+        }
+        if (drop_blank)
+          host_->session().Send(cdp::page::ResetNavigationHistory{});
+        // A quick load (a page from the history cache, a data: address) can
+        // stop before its history arrives; the state the client last heard
+        // would then keep Back or Forward wrong until the next load.
+        if (!changed)
+          return;
+        PageHost* host = host_;
+        host_->PostUi([host, loading, back, forward] {
+          if (auto handler = host->handlers().load())
+            handler->OnLoadingStateChange(host->browser(), loading, back,
+                                          forward);
+        });
       });
 }
 

@@ -31,6 +31,8 @@ class Navigation : public PageFeature {
     // A page asked for |url|, of a scheme another program handles.
     std::function<void(const std::string& frame_id, const std::string& url)>
         external_protocol;
+    // The main frame stopped loading.
+    std::function<void()> main_frame_loaded;
   };
   Navigation(PageHost* host, FrameTree* frames, Hooks hooks);
 
@@ -78,6 +80,9 @@ class Navigation : public PageFeature {
   std::mutex mutex_;  // guards everything below
   bool loading_ = false;
   bool can_go_back_ = false;
+  // Whether the blank page a browser is made with was looked for in the
+  // history yet.
+  bool initial_blank_checked_ = false;
   bool can_go_forward_ = false;
   std::map<std::string, std::pair<std::string, std::string>>
       document_requests_;  // request id -> frame id, engine URL

@@ -113,6 +113,11 @@ void BrowserWindow::OnSettledFrame(const DecodedFrame& frame) {
   ShowFrame(frame);
 }
 
+void BrowserWindow::ExpectPicture() {
+  if (hwnd_)
+    SetTimer(hwnd_, kSettleTimer, kSettleDelayMs, nullptr);
+}
+
 void BrowserWindow::ShowFrame(const DecodedFrame& frame) {
   {
     std::lock_guard<std::mutex> lock(mutex_);

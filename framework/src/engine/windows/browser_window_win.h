@@ -40,6 +40,11 @@ class BrowserWindow {
   void OnFrame(const DecodedFrame& frame);
   // The picture asked for once the frames had stopped; UI thread.
   void OnSettledFrame(const DecodedFrame& frame);
+  // The page is about to show something new (frames were just asked for, or
+  // a load ended): unless frames keep coming, it is asked for a picture
+  // shortly. The page's stream of frames sometimes never starts, which would
+  // leave the window blank; UI thread.
+  void ExpectPicture();
 
  private:
   BrowserWindow(BrowserImpl* browser);
