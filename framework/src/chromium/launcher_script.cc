@@ -27,14 +27,16 @@ if ! exec 5<>"/dev/tcp/127.0.0.1/$KOVREL_CONTROL_PORT"; then
   say "exited 1"
   exit 0
 fi
+printf 'pipe %s\n' "$KOVREL_CONTROL_TOKEN" >&5
 # The browser's messages are small and each waits for its answer: without
 # this, every one of them waits out the peer's delayed acknowledgement.
+# After the line above: the framework gives that line only a few seconds,
+# and starting an interpreter on a busy machine can take longer.
 python3 -c 'import socket
 s = socket.socket(fileno=5)
 s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 s.detach()' 2>/dev/null ||
   say "log the browser's connection keeps its write delay (no python3)"
-printf 'pipe %s\n' "$KOVREL_CONTROL_TOKEN" >&5
 
 temporary=0
 if [ -n "$KOVREL_PROFILE" ]; then
