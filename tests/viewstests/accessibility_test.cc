@@ -100,8 +100,10 @@ TEST(ViewsAccessibility, AnotherProcessFindsButtonsAndAddressField) {
   std::vector<Found> controls;
   viewstest::PumpUntil(
       [&] {
+        // The demo adds its controls one by one; the menu button is last.
         controls = AccessibleControls(top);
-        return Find(controls, ROLE_SYSTEM_TEXT, L"Address") != nullptr;
+        return Find(controls, ROLE_SYSTEM_TEXT, L"Address") != nullptr &&
+               Find(controls, ROLE_SYSTEM_BUTTONMENU, L"Menu") != nullptr;
       },
       10000);
 
