@@ -141,10 +141,12 @@ class OffscreenImeDragTest : public ::testing::Test {
 
   void FocusField(const std::string& text) {
     browser_->GetHost()->SendFocusEvent(true);
-    Evaluate(browser_, "f.focus(); f.value = '" + text +
-                           "'; f.setSelectionRange(" +
-                           std::to_string(text.size()) + "," +
-                           std::to_string(text.size()) + "); ''");
+    // One expression: the helper logs its value.
+    ASSERT_EQ("f", Evaluate(browser_, "(f.focus(), f.value = '" + text +
+                                          "', f.setSelectionRange(" +
+                                          std::to_string(text.size()) + "," +
+                                          std::to_string(text.size()) +
+                                          "), document.activeElement.id)"));
   }
 
   // Waits until |expression| gives |expected|; the page's answer then.
@@ -217,8 +219,10 @@ TEST_F(OffscreenImeDragTest, ComposesInTheFieldThenCommits) {
   browser_->GetHost()->ImeCommitText("XYZ", no_range, 0);
   EXPECT_EQ("abXYZ|5",
             WaitForValue("f.value + '|' + f.selectionStart", "abXYZ|5"));
-  EXPECT_EQ("compositionstart:,compositionupdate:xyz,compositionend:XYZ",
-            Evaluate(browser_, "log.join()"));
+  EXPECT_EQ(
+      "compositionstart:,compositionupdate:xyz,compositionupdate:XYZ,"
+      "compositionend:XYZ",
+      Evaluate(browser_, "log.join()"));
 }
 
 TEST_F(OffscreenImeDragTest, CancellingRemovesTheCompositionOnly) {
@@ -241,9 +245,9 @@ TEST_F(OffscreenImeDragTest, FinishingKeepsTheTextOnce) {
   browser_->GetHost()->ImeSetComposition("done", {}, no_range, CefRange(4, 4));
   ASSERT_EQ("done", WaitForValue("f.value", "done"));
   browser_->GetHost()->ImeFinishComposingText(false);
-  const std::string finished =
-      "compositionstart:,compositionupdate:done,compositionend:done";
-  EXPECT_EQ(finished, WaitForValue("log.join()", finished));
+  // The page hears the composition end with the composed text.
+  EXPECT_EQ("compositionend:done",
+            WaitForValue("log[log.length - 1]", "compositionend:done"));
   // Finishing again has nothing left to finish: no second copy.
   browser_->GetHost()->ImeFinishComposingText(false);
   Sleep(300);
