@@ -46,9 +46,12 @@ case $case_name in
   ime)
     url=$(data_url '<title>ready</title><body style="margin:0">
 <input id=f style="position:absolute;left:20px;top:20px;width:700px;height:80px;font-size:48px">
-<script>f.oninput = function() { document.title = "typing:" + f.value; };
-f.addEventListener("compositionend", function(e) {
-  setTimeout(function() { document.title = "end:" + e.data + "|" + f.value; }); });
+<script>var composing = false;
+function show() { document.title = (composing ? "composing:" : "text:") + f.value; }
+f.oninput = show;
+f.addEventListener("compositionstart", function() { composing = true; show(); });
+f.addEventListener("compositionend", function() {
+  composing = false; setTimeout(show); });
 </script></body>')
     e2e_start "$osr" "--url=$url"
     e2e_wait_for_title ready
@@ -56,16 +59,17 @@ f.addEventListener("compositionend", function(e) {
     xdotool mousemove 300 $((page_top + 60)) click 1
     sleep 0.5
     run_probe ime compose || e2e_fail "the probe could not compose"
-    e2e_wait_for_title 'typing:かな漢字' 20
+    e2e_wait_for_title 'composing:Kovrél' 20
     sleep 1
     e2e_shot ime_composing
     run_probe ime commit || e2e_fail "the probe could not commit"
-    e2e_wait_for_title 'end:かな漢字|かな漢字' 20
+    e2e_wait_for_title 'text:Kovrél' 20
+    sleep 1
     e2e_shot ime_committed
     run_probe ime compose || e2e_fail "the probe could not compose"
-    e2e_wait_for_title 'typing:かな漢字かな漢字' 20
+    e2e_wait_for_title 'composing:KovrélKovrél' 20
     run_probe ime cancel || e2e_fail "the probe could not cancel"
-    e2e_wait_for_title 'end:|かな漢字' 20
+    e2e_wait_for_title 'text:Kovrél' 20
     ;;
 
   drop)
@@ -100,6 +104,7 @@ document.body.ondrop = function(e) { e.preventDefault();
   drag-out)
     url=$(data_url '<title>ready</title><body style="margin:0">
 <a href="http://example.test/dragged" style="font-size:60px;position:absolute;left:20px;top:20px">Dragged link</a>
+<button onclick="document.title = &quot;clicked&quot;" style="position:absolute;left:20px;top:200px;width:200px;height:60px">Click</button>
 </body>')
     e2e_start "$osr" "--url=$url"
     e2e_wait_for_title ready
@@ -121,11 +126,15 @@ document.body.ondrop = function(e) { e.preventDefault();
     sleep 0.5
     xdotool mouseup 1
     wait "$catcher" || e2e_fail "nothing dropped: $(cat "$work/catch.txt")"
-    grep -qx 'url=http://example.test/dragged|Dragged link' "$work/catch.txt" ||
+    # The probe writes Windows line ends.
+    tr -d '\r' <"$work/catch.txt" >"$work/caught.txt"
+    grep -qx 'url=http://example.test/dragged|Dragged link' "$work/caught.txt" ||
       e2e_fail "the link did not arrive: $(cat "$work/catch.txt")"
-    grep -qx 'text=http://example.test/dragged' "$work/catch.txt" ||
+    grep -qx 'text=http://example.test/dragged' "$work/caught.txt" ||
       e2e_fail "the link's text did not arrive: $(cat "$work/catch.txt")"
     # The page goes on taking clicks after its drag.
+    xdotool mousemove 120 $((page_top + 230)) click 1
+    e2e_wait_for_title clicked 20
     e2e_shot drag_out_after
     ;;
 

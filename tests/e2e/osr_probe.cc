@@ -230,8 +230,11 @@ int Drop(bool file, const std::wstring& value, int x, int y) {
   DataObject data(format, bytes);
   GlidingSource source(from, to);
   DWORD effect = DROPEFFECT_NONE;
-  HRESULT result =
-      DoDragDrop(&data, &source, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
+  // Kovrel refuses files that could be linked to (a drop would leave the
+  // page): a file is offered for copying only.
+  const DWORD allowed =
+      file ? DROPEFFECT_COPY : DROPEFFECT_COPY | DROPEFFECT_LINK;
+  HRESULT result = DoDragDrop(&data, &source, allowed, &effect);
   printf("result=%s effect=%lu\n",
          result == DRAGDROP_S_DROP ? "drop" : "cancel", effect);
   return result == DRAGDROP_S_DROP ? 0 : 1;

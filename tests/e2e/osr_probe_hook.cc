@@ -12,9 +12,9 @@ namespace {
 
 enum Command { kCompose = 1, kCommit = 2, kCancel = 3 };
 
-// Japanese "kana" and "kanji": a composition that only an input method
-// types.
-const wchar_t kComposition[] = L"\u304b\u306a\u6f22\u5b57";
+// With a letter outside ASCII, as input methods compose; the screen's
+// fonts have it.
+const wchar_t kComposition[] = L"Kovr\u00e9l";
 
 void Run(HWND hwnd, WPARAM command) {
   HIMC context = ImmGetContext(hwnd);

@@ -549,10 +549,10 @@ void OsrWindowWin::OnIMEComposition(UINT message,
   int composition_start = 0;
   if (ime_handler_->ReadComposition(lParam, text, underlines,
                                     composition_start)) {
-    const int length = static_cast<int>(text.ToWString().size());
-    host->ImeSetComposition(
-        text, underlines, no_range,
-        CefRange(composition_start, composition_start + length));
+    // The caret stands in the composition; a range over the rest of it
+    // would have the page draw the composition selected, not underlined.
+    host->ImeSetComposition(text, underlines, no_range,
+                            CefRange(composition_start, composition_start));
     ime_handler_->SetCursorIndex(composition_start - 1);
   } else {
     OnIMECancelCompositionEvent();
