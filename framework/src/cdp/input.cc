@@ -73,6 +73,8 @@ Json ToJson(const DispatchMouseEvent& command) {
     params["deltaX"] = *command.delta_x;
   if (command.delta_y)
     params["deltaY"] = *command.delta_y;
+  if (command.buttons)
+    params["buttons"] = *command.buttons;
   return params;
 }
 
@@ -93,9 +95,14 @@ Json ToJson(const DispatchTouchEvent& command) {
 }
 
 Json ToJson(const ImeSetComposition& command) {
-  return {{"text", command.text},
-          {"selectionStart", command.selection_start},
-          {"selectionEnd", command.selection_end}};
+  Json params = {{"text", command.text},
+                 {"selectionStart", command.selection_start},
+                 {"selectionEnd", command.selection_end}};
+  if (command.replacement_start && command.replacement_end) {
+    params["replacementStart"] = *command.replacement_start;
+    params["replacementEnd"] = *command.replacement_end;
+  }
+  return params;
 }
 
 Json ToJson(const InsertText& command) {
@@ -121,6 +128,39 @@ Json ToJson(const DispatchDragEvent& command) {
           {"y", command.y},
           {"data", data},
           {"modifiers", command.modifiers}};
+}
+
+Json ToJson(const SetInterceptDrags& command) {
+  return {{"enabled", command.enabled}};
+}
+
+bool FromJson(const Json& json, DragIntercepted* event) {
+  auto data = json.find("data");
+  if (data == json.end() || !data->is_object())
+    return false;
+  for (const Json& item : ArrayOf(*data, "items")) {
+    if (!item.is_object())
+      continue;
+    DragDataItem entry;
+    entry.mime_type = StringOf(item, "mimeType");
+    entry.data = StringOf(item, "data");
+    if (item.contains("title"))
+      entry.title = StringOf(item, "title");
+    if (item.contains("baseURL"))
+      entry.base_url = StringOf(item, "baseURL");
+    event->data.items.push_back(entry);
+  }
+  const Json& files = ArrayOf(*data, "files");
+  if (!files.empty()) {
+    std::vector<std::string> names;
+    for (const Json& file : files) {
+      if (file.is_string())
+        names.push_back(file.get<std::string>());
+    }
+    event->data.files = names;
+  }
+  event->data.drag_operations_mask = IntOf(*data, "dragOperationsMask");
+  return true;
 }
 
 }  // namespace input

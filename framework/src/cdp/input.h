@@ -51,6 +51,9 @@ struct DispatchMouseEvent {
   std::optional<int> delta_x;
   std::optional<int> delta_y;
   int modifiers = 0;
+  // Buttons held during the event: 1 left, 2 right, 4 middle. A move
+  // without them never drags or selects in the page.
+  std::optional<int> buttons;
 };
 
 struct TouchPoint {
@@ -73,12 +76,16 @@ struct DispatchTouchEvent {
   int modifiers = 0;
 };
 
+// The protocol has no underlines: the page draws the whole composition with
+// its own thin underline.
 struct ImeSetComposition {
   static constexpr const char kMethod[] = "Input.imeSetComposition";
   using Result = Empty;
   std::string text;
   int selection_start = 0;
   int selection_end = 0;
+  std::optional<int> replacement_start;
+  std::optional<int> replacement_end;
 };
 
 struct InsertText {
@@ -98,6 +105,20 @@ struct DragData {
   std::optional<std::vector<std::string>> files;
   int drag_operations_mask = 0;
 };
+// Drags that start in the page are not run by the browser but told as
+// DragIntercepted; a "drop" or "dragCancel" dispatched afterwards ends them
+// in the page (its dragend).
+struct SetInterceptDrags {
+  static constexpr const char kMethod[] = "Input.setInterceptDrags";
+  using Result = Empty;
+  bool enabled = false;
+};
+struct DragIntercepted {
+  static constexpr const char kMethod[] = "Input.dragIntercepted";
+  DragData data;  // a mask of -1 allows every operation
+};
+bool FromJson(const Json& json, DragIntercepted* event);
+
 struct DispatchDragEvent {
   static constexpr const char kMethod[] = "Input.dispatchDragEvent";
   using Result = Empty;
@@ -114,6 +135,7 @@ Json ToJson(const DispatchTouchEvent& command);
 Json ToJson(const ImeSetComposition& command);
 Json ToJson(const InsertText& command);
 Json ToJson(const DispatchDragEvent& command);
+Json ToJson(const SetInterceptDrags& command);
 
 }  // namespace input
 }  // namespace cdp

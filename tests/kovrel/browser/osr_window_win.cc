@@ -1,5 +1,7 @@
 #include "tests/kovrel/browser/osr_window_win.h"
 
+#include <imm.h>
+
 #include "include/base/cef_bind.h"
 #include "include/base/cef_logging.h"
 #include "include/wrapper/cef_closure_task.h"
@@ -7,6 +9,7 @@
 #include "tests/kovrel/browser/osr_accessibility_mirror_win.h"
 #include "tests/kovrel/browser/osr_client_handler.h"
 #include "tests/kovrel/browser/osr_cursor_win.h"
+#include "tests/kovrel/browser/osr_dragdrop_win.h"
 #include "tests/kovrel/browser/osr_geometry.h"
 #include "tests/kovrel/browser/osr_gl_render_handler_win.h"
 #include "tests/kovrel/browser/osr_ime_handler_win.h"
@@ -208,6 +211,19 @@ void OsrWindowWin::Create(HWND parent_hwnd, const RECT& rect) {
 
   ime_handler_ = std::make_unique<OsrImeHandlerWin>(hwnd_);
 
+  // Drops need OLE on this thread; a thread already in the multi-threaded
+  // COM model cannot have it and the window then takes no drops.
+  if (SUCCEEDED(OleInitialize(nullptr))) {
+    drop_target_ = OsrDropTarget::Create(this, hwnd_);
+    if (FAILED(RegisterDragDrop(hwnd_, drop_target_))) {
+      LOG(WARNING) << "The off-screen window takes no drops: "
+                      "RegisterDragDrop failed.";
+      drop_target_->Release();
+      drop_target_ = nullptr;
+      OleUninitialize();
+    }
+  }
+
   if (context && context->TouchEventsEnabled())
     RegisterTouchWindow(hwnd_, 0);
 
@@ -218,7 +234,12 @@ void OsrWindowWin::Destroy() {
   CEF_REQUIRE_UI_THREAD();
   DCHECK(!browser_);
 
-  drop_target_ = nullptr;
+  if (drop_target_) {
+    RevokeDragDrop(hwnd_);
+    drop_target_->Release();
+    drop_target_ = nullptr;
+    OleUninitialize();
+  }
   render_handler_.reset();
 
   if (hwnd_) {
@@ -414,8 +435,26 @@ bool OsrWindowWin::StartDragging(
     int x,
     int y) {
   CEF_REQUIRE_UI_THREAD();
-  // Dragging out of the page is not built yet: the framework cancels it.
-  return false;
+  if (!drop_target_)
+    return false;
+
+  current_drag_op_ = DRAG_OPERATION_NONE;
+  // Keeps this window alive through the modal drag loop, which may see the
+  // browser close.
+  scoped_refptr<OsrWindowWin> keep(this);
+  CefBrowserHost::DragOperationsMask result =
+      drop_target_->StartDragging(browser, drag_data, allowed_ops, x, y);
+  current_drag_op_ = DRAG_OPERATION_NONE;
+
+  POINT point = {};
+  GetCursorPos(&point);
+  if (hwnd_)
+    ScreenToClient(hwnd_, &point);
+  browser->GetHost()->DragSourceEndedAt(ToLogicalPixels(point.x, scale()),
+                                        ToLogicalPixels(point.y, scale()),
+                                        result);
+  browser->GetHost()->DragSourceSystemDragEnded();
+  return true;
 }
 
 void OsrWindowWin::UpdateDragCursor(CefRefPtr<CefBrowser> browser,
@@ -429,7 +468,102 @@ void OsrWindowWin::OnImeCompositionRangeChanged(
     const CefRange& selection_range,
     const CefRenderHandler::RectList& character_bounds) {
   CEF_REQUIRE_UI_THREAD();
-  // Candidate window placement belongs to the IME bridge, not built yet.
+  if (!ime_handler_)
+    return;
+  std::vector<CefRect> device_bounds;
+  for (const CefRect& bound : character_bounds)
+    device_bounds.push_back(ToDevicePixels(bound, scale()));
+  ime_handler_->SetCompositionBounds(selection_range, device_bounds);
+}
+
+CefBrowserHost::DragOperationsMask OsrWindowWin::HandleDragEnter(
+    CefRefPtr<CefDragData> drag_data,
+    CefMouseEvent ev,
+    CefBrowserHost::DragOperationsMask effect) {
+  if (browser_) {
+    ev = ToLogicalPixels(ev, scale());
+    browser_->GetHost()->DragTargetDragEnter(drag_data, ev, effect);
+    browser_->GetHost()->DragTargetDragOver(ev, effect);
+  }
+  return current_drag_op_;
+}
+
+CefBrowserHost::DragOperationsMask OsrWindowWin::HandleDragOver(
+    CefMouseEvent ev,
+    CefBrowserHost::DragOperationsMask effect) {
+  if (browser_) {
+    ev = ToLogicalPixels(ev, scale());
+    browser_->GetHost()->DragTargetDragOver(ev, effect);
+  }
+  return current_drag_op_;
+}
+
+void OsrWindowWin::HandleDragLeave() {
+  if (browser_)
+    browser_->GetHost()->DragTargetDragLeave();
+}
+
+CefBrowserHost::DragOperationsMask OsrWindowWin::HandleDrop(
+    CefMouseEvent ev,
+    CefBrowserHost::DragOperationsMask effect) {
+  if (browser_) {
+    ev = ToLogicalPixels(ev, scale());
+    browser_->GetHost()->DragTargetDragOver(ev, effect);
+    browser_->GetHost()->DragTargetDrop(ev);
+  }
+  return current_drag_op_;
+}
+
+void OsrWindowWin::OnIMESetContext(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The page draws the composition itself; the input method still shows
+  // its candidate list.
+  lParam &= ~ISC_SHOWUICOMPOSITIONWINDOW;
+  DefWindowProcW(hwnd_, message, wParam, lParam);
+  if (ime_handler_)
+    ime_handler_->PlaceCandidateWindow();
+}
+
+void OsrWindowWin::OnIMEStartComposition() {
+  if (ime_handler_) {
+    ime_handler_->PlaceCandidateWindow();
+    ime_handler_->ClearComposition();
+  }
+}
+
+void OsrWindowWin::OnIMEComposition(UINT message,
+                                    WPARAM wParam,
+                                    LPARAM lParam) {
+  if (!browser_ || !ime_handler_)
+    return;
+  CefBrowserHost* host = browser_->GetHost().get();
+  // 0xFFFFFFFF in both ends: no range.
+  const CefRange no_range(-1, -1);
+
+  CefString text;
+  if (ime_handler_->ReadResultText(lParam, text)) {
+    host->ImeCommitText(text, no_range, 0);
+    ime_handler_->ClearComposition();
+  }
+
+  std::vector<CefCompositionUnderline> underlines;
+  int composition_start = 0;
+  if (ime_handler_->ReadComposition(lParam, text, underlines,
+                                    composition_start)) {
+    // The caret stands in the composition; a range over the rest of it
+    // would have the page draw the composition selected, not underlined.
+    host->ImeSetComposition(text, underlines, no_range,
+                            CefRange(composition_start, composition_start));
+    ime_handler_->SetCursorIndex(composition_start - 1);
+  } else {
+    OnIMECancelCompositionEvent();
+  }
+}
+
+void OsrWindowWin::OnIMECancelCompositionEvent() {
+  if (browser_ && ime_handler_) {
+    browser_->GetHost()->ImeCancelComposition();
+    ime_handler_->ClearComposition();
+  }
 }
 
 void OsrWindowWin::OnAccessibilityTreeChange(CefRefPtr<CefValue> value) {
@@ -515,6 +649,23 @@ LRESULT CALLBACK OsrWindowWin::OsrWndProc(HWND hWnd,
     case WM_TOUCH:
       if (self->input_->OnTouchEvent(wParam, lParam, self->host()))
         return 0;
+      break;
+
+    case WM_IME_SETCONTEXT:
+      self->OnIMESetContext(message, wParam, lParam);
+      return 0;
+
+    case WM_IME_STARTCOMPOSITION:
+      self->OnIMEStartComposition();
+      return 0;
+
+    case WM_IME_COMPOSITION:
+      self->OnIMEComposition(message, wParam, lParam);
+      return 0;
+
+    case WM_IME_ENDCOMPOSITION:
+      self->OnIMECancelCompositionEvent();
+      // Let the input method window close.
       break;
 
     case WM_PAINT:

@@ -12,6 +12,7 @@
 #include "include/cef_client.h"
 #include "include/wrapper/cef_helpers.h"
 #include "tests/kovrel/browser/main_context.h"
+#include "tests/kovrel/browser/osr_dragdrop_events.h"
 #include "tests/kovrel/browser/osr_input_platform_win.h"
 #include "tests/kovrel/browser/osr_input_win.h"
 #include "tests/kovrel/browser/osr_render_delegate.h"
@@ -19,6 +20,7 @@
 namespace client {
 
 class OsrAccessibilityMirrorWin;
+class OsrDropTarget;
 class OsrImeHandlerWin;
 class OsrRenderHandlerWin;
 
@@ -38,7 +40,8 @@ class OsrWindowOwner {
 // thread; the object dies there whoever drops it last.
 class OsrWindowWin
     : public base::RefCountedThreadSafe<OsrWindowWin, CefDeleteOnUIThread>,
-      public OsrRenderDelegate {
+      public OsrRenderDelegate,
+      public DropTargetEvents {
  public:
   OsrWindowWin(OsrWindowOwner* owner, const OsrRendererSettings& settings);
 
@@ -106,6 +109,19 @@ class OsrWindowWin
   void OnAccessibilityTreeChange(CefRefPtr<CefValue> value) override;
   void OnAccessibilityLocationChange(CefRefPtr<CefValue> value) override;
 
+  // DropTargetEvents methods.
+  CefBrowserHost::DragOperationsMask HandleDragEnter(
+      CefRefPtr<CefDragData> drag_data,
+      CefMouseEvent ev,
+      CefBrowserHost::DragOperationsMask effect) override;
+  CefBrowserHost::DragOperationsMask HandleDragOver(
+      CefMouseEvent ev,
+      CefBrowserHost::DragOperationsMask effect) override;
+  void HandleDragLeave() override;
+  CefBrowserHost::DragOperationsMask HandleDrop(
+      CefMouseEvent ev,
+      CefBrowserHost::DragOperationsMask effect) override;
+
   HWND hwnd() const { return hwnd_; }
   // The renderer, once the first frame or the browser needed one.
   OsrRenderHandlerWin* render_handler() const { return render_handler_.get(); }
@@ -131,6 +147,10 @@ class OsrWindowWin
   void OnCaptureLost();
   void OnPaintMessage();
   bool OnEraseBkgnd();
+  void OnIMESetContext(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnIMEStartComposition();
+  void OnIMEComposition(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnIMECancelCompositionEvent();
 
   CefBrowserHost* host() const;
   // The device scale factor in use.
@@ -144,9 +164,9 @@ class OsrWindowWin
   RECT client_rect_;
   float device_scale_factor_;
   CefRefPtr<CefBrowser> browser_;
-  // Drag and drop: the OLE drop target and the operation it reports. Not
-  // registered yet, so nothing can be dropped on the window.
-  IDropTarget* drop_target_;
+  // Drag and drop: the window's OLE drop target (null when the thread
+  // cannot use OLE) and the operation the page last said a drop would be.
+  OsrDropTarget* drop_target_;
   CefRenderHandler::DragOperation current_drag_op_;
   // Accessibility: the mirror of the page's tree and its root object.
   std::unique_ptr<OsrAccessibilityMirrorWin> accessibility_handler_;

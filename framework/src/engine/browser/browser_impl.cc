@@ -85,6 +85,11 @@ BrowserImpl::BrowserImpl(int id,
               window_info.windowless_rendering_enabled &&
                   handlers_.render() != nullptr),
       input_(this, &metrics_),
+      drag_source_(this,
+                   &input_,
+                   &metrics_,
+                   window_info.windowless_rendering_enabled &&
+                       handlers_.render() != nullptr),
       finder_(this),
       interception_(this,
                     &frames_,
@@ -102,7 +107,7 @@ BrowserImpl::BrowserImpl(int id,
       features_{&frames_,      &navigation_,   &domains_, &interception_,
                 &auth_,        &certificates_, &title_,   &renderer_script_,
                 &page_hooks_,  &console_,      &dialogs_, &screen_,
-                &preferences_, &offscreen_,    &cursor_} {
+                &preferences_, &offscreen_,    &cursor_,  &drag_source_} {
   for (PageFeature* feature : features_)
     feature->Subscribe(session_);
   SubscribeLifetime();
@@ -759,18 +764,21 @@ void BrowserImpl::ImeSetComposition(
     const std::vector<CefCompositionUnderline>& underlines,
     const CefRange& replacement_range,
     const CefRange& selection_range) {
-  input_.ImeSetComposition(text, selection_range.from, selection_range.to);
+  input_.ime().Set(text, replacement_range, selection_range);
 }
 
 void BrowserImpl::ImeCommitText(const CefString& text,
                                 const CefRange& replacement_range,
                                 int relative_cursor_pos) {
-  input_.ImeCommitText(text);
+  input_.ime().Commit(text);
 }
 
-void BrowserImpl::ImeFinishComposingText(bool keep_selection) {}
+void BrowserImpl::ImeFinishComposingText(bool keep_selection) {
+  input_.ime().Finish();
+}
+
 void BrowserImpl::ImeCancelComposition() {
-  input_.ImeCancelComposition();
+  input_.ime().Cancel();
 }
 
 void BrowserImpl::DragTargetDragEnter(CefRefPtr<CefDragData> drag_data,
@@ -791,8 +799,13 @@ void BrowserImpl::DragTargetDrop(const CefMouseEvent& event) {
   input_.ContinueDrag("drop", event.x, event.y, -1,
                       cdp::input::ModifiersFromEventFlags(event.modifiers));
 }
-void BrowserImpl::DragSourceEndedAt(int x, int y, DragOperationsMask op) {}
-void BrowserImpl::DragSourceSystemDragEnded() {}
+void BrowserImpl::DragSourceEndedAt(int x, int y, DragOperationsMask op) {
+  drag_source_.EndedAt(x, y, op);
+}
+
+void BrowserImpl::DragSourceSystemDragEnded() {
+  drag_source_.SystemDragEnded();
+}
 
 CefRefPtr<CefNavigationEntry> BrowserImpl::GetVisibleNavigationEntry() {
   return nullptr;

@@ -34,6 +34,7 @@
 #include "engine/network/request_interceptor.h"
 #include "engine/offscreen/cursor_watcher.h"
 #include "engine/offscreen/offscreen_view.h"
+#include "engine/offscreen/page_drag_source.h"
 #include "engine/page/page_hooks.h"
 #include "engine/page/preference_effects.h"
 #include "engine/renderer_host/renderer_host.h"
@@ -293,6 +294,7 @@ class BrowserImpl : public CefBrowser,
   OffscreenView offscreen_;
   CursorWatcher cursor_;
   InputDispatcher input_;
+  PageDragSource drag_source_;
   Finder finder_;
   ProtocolDomains domains_;
   RequestInterceptor interception_;

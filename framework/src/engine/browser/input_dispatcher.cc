@@ -7,6 +7,7 @@
 #include "cdp/emulation.h"
 #include "engine/page/drag_into_page.h"
 #include "include/cef_drag_handler.h"
+#include "include/cef_render_handler.h"
 
 namespace engine {
 
@@ -19,6 +20,9 @@ void InputDispatcher::Mouse(const cdp::input::DispatchMouseEvent& event) {
     last_press_.modifiers = event.modifiers;
     last_press_.tick = GetTickCount64();
   }
+  // A press in the page ends a composition there: the page keeps the text.
+  if (event.type == "mousePressed")
+    ime_.Interrupted();
   host_->session().Send(event);
 }
 
@@ -27,12 +31,20 @@ void InputDispatcher::Key(const cdp::input::DispatchKeyEvent& event) {
 }
 
 void InputDispatcher::Focus(bool focused) {
+  if (!focused)
+    ime_.Interrupted();
   host_->session().Send(cdp::emulation::SetFocusEmulationEnabled{focused});
 }
 
 InputDispatcher::MousePress InputDispatcher::last_press() {
   std::lock_guard<std::mutex> lock(mutex_);
   return last_press_;
+}
+
+void InputDispatcher::LastMousePosition(int* x, int* y) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  *x = last_x_;
+  *y = last_y_;
 }
 
 void InputDispatcher::SendKeyEvent(const CefKeyEvent& event) {
@@ -73,10 +85,26 @@ void InputDispatcher::SendMouseMove(const CefMouseEvent& event,
     mouse.y = -1;
   }
   mouse.modifiers = ModifiersFromEventFlags(event.modifiers);
+  // The page drags and selects only with a move that names the button
+  // held; the framework's event says it in its flags.
+  int buttons = 0;
+  if (event.modifiers & EVENTFLAG_LEFT_MOUSE_BUTTON)
+    buttons |= 1;
+  if (event.modifiers & EVENTFLAG_RIGHT_MOUSE_BUTTON)
+    buttons |= 2;
+  if (event.modifiers & EVENTFLAG_MIDDLE_MOUSE_BUTTON)
+    buttons |= 4;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     last_x_ = mouse.x;
     last_y_ = mouse.y;
+    if (!buttons && !held_button_.empty() && !mouse_leave) {
+      buttons = held_button_ == "left" ? 1 : held_button_ == "right" ? 2 : 4;
+    }
+  }
+  if (buttons && !mouse_leave) {
+    mouse.buttons = buttons;
+    mouse.button = (buttons & 1) ? "left" : (buttons & 2) ? "right" : "middle";
   }
   Mouse(mouse);
 }
@@ -122,21 +150,6 @@ void InputDispatcher::SendMouseWheel(const CefMouseEvent& event,
   Mouse(mouse);
 }
 
-void InputDispatcher::ImeSetComposition(const CefString& text,
-                                        int selection_start,
-                                        int selection_end) {
-  host_->session().Send(cdp::input::ImeSetComposition{
-      text.ToString(), selection_start, selection_end});
-}
-
-void InputDispatcher::ImeCommitText(const CefString& text) {
-  host_->session().Send(cdp::input::InsertText{text.ToString()});
-}
-
-void InputDispatcher::ImeCancelComposition() {
-  host_->session().Send(cdp::input::ImeSetComposition{"", 0, 0});
-}
-
 bool InputDispatcher::BeginDrag(CefRefPtr<CefDragData> data,
                                 int x,
                                 int y,
@@ -159,6 +172,7 @@ bool InputDispatcher::BeginDrag(CefRefPtr<CefDragData> data,
     drag_data_ = data;
     drag_ops_ = allowed_ops;
   }
+  InstallDropWatcher(host_->session());
   ContinueDrag("dragEnter", x, y, allowed_ops, modifiers);
   return true;
 }
@@ -189,6 +203,27 @@ void InputDispatcher::ContinueDrag(const char* type,
   drag.data = ProtocolDragData(data, allowed_ops);
   drag.modifiers = modifiers;
   host_->session().Send(drag);
+  if (strcmp(type, "dragOver") == 0)
+    ReportDropOperation();
+}
+
+void InputDispatcher::ReportDropOperation() {
+  // Only a windowless browser's render handler shows the drag's cursor.
+  if (!host_->handlers().render())
+    return;
+  PageHost* host = host_;
+  CefRefPtr<CefBrowser> keep = host_->browser();
+  AskDropOperation(host_->session(), [host, keep](int operation) {
+    host->PostUi([host, operation] {
+      if (host->closed())
+        return;
+      if (CefRefPtr<CefRenderHandler> handler = host->handlers().render()) {
+        handler->UpdateDragCursor(
+            host->browser(),
+            static_cast<cef_drag_operations_mask_t>(operation));
+      }
+    });
+  });
 }
 
 }  // namespace engine

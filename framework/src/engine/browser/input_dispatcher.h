@@ -12,6 +12,7 @@
 #include "engine/browser/sent_keys.h"
 #include "engine/browser/touch_points.h"
 #include "engine/browser/view_metrics.h"
+#include "engine/offscreen/ime_composition.h"
 #include "include/cef_drag_data.h"
 
 namespace engine {
@@ -27,7 +28,7 @@ class InputDispatcher {
   };
 
   InputDispatcher(PageHost* host, ViewMetrics* metrics)
-      : host_(host), metrics_(metrics) {}
+      : host_(host), metrics_(metrics), ime_(host, metrics) {}
 
   void Mouse(const cdp::input::DispatchMouseEvent& event);
   void Key(const cdp::input::DispatchKeyEvent& event);
@@ -35,6 +36,8 @@ class InputDispatcher {
   SentKeys& sent_keys() { return sent_keys_; }
   void Focus(bool focused);
   MousePress last_press();
+  // Where the framework's calls put the mouse last (view coordinates).
+  void LastMousePosition(int* x, int* y);
 
   // The framework's input calls.
   void SendKeyEvent(const CefKeyEvent& event);
@@ -48,11 +51,7 @@ class InputDispatcher {
   // The view lost the mouse capture: a button still down is let go where
   // the mouse was last, so that a drag or selection in the page ends.
   void CaptureLost();
-  void ImeSetComposition(const CefString& text,
-                         int selection_start,
-                         int selection_end);
-  void ImeCommitText(const CefString& text);
-  void ImeCancelComposition();
+  ImeComposition& ime() { return ime_; }
 
   // Something is dragged into the view at |x|, |y| (view pixels). False
   // when the drag handler refused it; otherwise the page gets the drag.
@@ -63,6 +62,8 @@ class InputDispatcher {
                  int modifiers);
   // "dragOver", "drop" or "dragCancel" of the drag begun last; nothing
   // when it was refused. A negative |allowed_ops| keeps the last ones.
+  // After "dragOver" the render handler hears what the page would do with
+  // a drop there (UpdateDragCursor).
   void ContinueDrag(const char* type,
                     int x,
                     int y,
@@ -70,8 +71,13 @@ class InputDispatcher {
                     int modifiers);
 
  private:
+  // Asks the page what a drop where the drag is now would do, and tells
+  // the render handler.
+  void ReportDropOperation();
+
   PageHost* const host_;
   ViewMetrics* const metrics_;
+  ImeComposition ime_;
   std::mutex mutex_;  // guards everything below
   MousePress last_press_;
   // The button held down through the framework's calls ("" when none) and
