@@ -27,19 +27,26 @@ class D3dFrameBuffer {
   void SetTexture(std::shared_ptr<D3dTexture> texture);
   // |buffer| is BGRA, premultiplied, |width| x |height|, top row first.
   // Only |dirty_rects| are copied into a texture kept from the last paint
-  // of the same size.
+  // of the same size, unless they cover so much that copying all of the
+  // buffer is cheaper; |*whole| tells which.
   bool Upload(const void* buffer,
               int width,
               int height,
-              const CefRenderHandler::RectList& dirty_rects);
+              const CefRenderHandler::RectList& dirty_rects,
+              bool* whole);
 
   D3dTexture* texture() const { return texture_.get(); }
 
  private:
   std::shared_ptr<D3dDevice> device_;
   std::shared_ptr<D3dTexture> texture_;
+  // Writes |buffer| whole through |upload_stage_|: far cheaper under
+  // Wine than UpdateSubresource of a large region.
+  bool UploadWhole(const void* buffer, int width, int height);
+
   // The texture Upload writes into, kept while paints keep their size.
   std::shared_ptr<D3dTexture> upload_texture_;
+  ComPtr<ID3D11Texture2D> upload_stage_;
 };
 
 // A quad of the composition showing one frame buffer. The quad and the

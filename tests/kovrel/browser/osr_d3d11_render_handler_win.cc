@@ -166,8 +166,13 @@ void OsrD3d11RenderHandler::OnPaint(
     LOG(INFO) << "d3d11: Frames arrive as pixel buffers, not shared "
                  "textures; each is copied into a texture of this device.";
   }
-  if (layer->frame_buffer()->Upload(buffer, width, height, dirtyRects))
-    Render();
+  const CefRect changed = ChangedRegion(type, dirtyRects, width, height);
+  bool whole = false;
+  if (layer->frame_buffer()->Upload(buffer, width, height, dirtyRects,
+                                    &whole)) {
+    // A whole upload shows the buffer as it is, beyond the dirty rects.
+    RenderRegion(whole ? CefRect() : changed);
+  }
 }
 
 void OsrD3d11RenderHandler::OnAcceleratedPaint(
@@ -183,7 +188,34 @@ void OsrD3d11RenderHandler::OnAcceleratedPaint(
   Render();
 }
 
+CefRect OsrD3d11RenderHandler::ChangedRegion(
+    CefRenderHandler::PaintElementType type,
+    const CefRenderHandler::RectList& dirtyRects,
+    int width,
+    int height) const {
+  D3dTexture* view =
+      browser_layer_ ? browser_layer_->frame_buffer()->texture() : nullptr;
+  if (type != PET_VIEW || popup_layer_ || dirtyRects.empty() || !view ||
+      view->width() != width || view->height() != height) {
+    return CefRect();
+  }
+  int left = width, top = height, right = 0, bottom = 0;
+  for (const CefRect& rect : dirtyRects) {
+    left = std::min(left, std::max(rect.x, 0));
+    top = std::min(top, std::max(rect.y, 0));
+    right = std::max(right, std::min(rect.x + rect.width, width));
+    bottom = std::max(bottom, std::min(rect.y + rect.height, height));
+  }
+  if (right <= left || bottom <= top)
+    return CefRect();
+  return CefRect(left, top, right - left, bottom - top);
+}
+
 void OsrD3d11RenderHandler::Render() {
+  RenderRegion(CefRect());
+}
+
+void OsrD3d11RenderHandler::RenderRegion(const CefRect& region) {
   CEF_REQUIRE_UI_THREAD();
   if (!swap_chain_)
     return;
@@ -211,13 +243,14 @@ void OsrD3d11RenderHandler::Render() {
   composition_->Render(context);
 
   // Read before Present: the buffer's content is undefined after it.
-  if (swap_chain_->ReadBack(&frame_, &frame_width_, &frame_height_))
-    CopyFrameToWindow();
+  CefRect read = region;
+  if (swap_chain_->ReadBack(&read, &frame_, &frame_width_, &frame_height_))
+    CopyFrameToWindow(read);
   last_sync_interval_ = external ? 0 : 1;
   swap_chain_->Present(last_sync_interval_);
 }
 
-void OsrD3d11RenderHandler::CopyFrameToWindow() {
+void OsrD3d11RenderHandler::CopyFrameToWindow(const CefRect& region) {
   if (frame_width_ <= 0 || frame_height_ <= 0 || !IsWindow(hwnd()))
     return;
   BITMAPINFO info = {};
@@ -227,11 +260,14 @@ void OsrD3d11RenderHandler::CopyFrameToWindow() {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  const CefRect& r = region;
   HDC dc = GetDC(hwnd());
   // StretchDIBits: SetDIBitsToDevice reports success and shows nothing
-  // under Wine here.
-  StretchDIBits(dc, 0, 0, frame_width_, frame_height_, 0, 0, frame_width_,
-                frame_height_, frame_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  // under Wine here. Its source rectangle counts rows from the bottom even
+  // for a top-down bitmap.
+  StretchDIBits(dc, r.x, r.y, r.width, r.height, r.x,
+                frame_height_ - (r.y + r.height), r.width, r.height,
+                frame_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
   ReleaseDC(hwnd(), dc);
 }
 

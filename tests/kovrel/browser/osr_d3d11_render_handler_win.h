@@ -65,7 +65,16 @@ class OsrD3d11RenderHandler : public OsrRenderHandlerWin {
 
  private:
   D3dLayer* TargetLayer(CefRenderHandler::PaintElementType type) const;
-  void CopyFrameToWindow();
+  // Where a view paint changed the screen: its dirty rects' bounds when
+  // only the view is drawn and it kept its size; else empty (everything).
+  CefRect ChangedRegion(CefRenderHandler::PaintElementType type,
+                        const CefRenderHandler::RectList& dirtyRects,
+                        int width,
+                        int height) const;
+  // Draws the layers and copies |region| of the result to the window
+  // (empty: all of it).
+  void RenderRegion(const CefRect& region);
+  void CopyFrameToWindow(const CefRect& region);
   void DestroySurface();
 
   HWND surface_hwnd_ = nullptr;

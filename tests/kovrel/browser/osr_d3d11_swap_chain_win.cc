@@ -2,6 +2,7 @@
 
 #include <dxgi1_2.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 
@@ -190,7 +191,8 @@ void D3dSwapChain::Present(int sync_interval) {
   swap_chain_->Present(static_cast<UINT>(sync_interval), 0);
 }
 
-bool D3dSwapChain::ReadBack(std::vector<uint32_t>* bgra,
+bool D3dSwapChain::ReadBack(CefRect* region,
+                            std::vector<uint32_t>* bgra,
                             int* width,
                             int* height) {
   if (!render_target_)
@@ -200,6 +202,8 @@ bool D3dSwapChain::ReadBack(std::vector<uint32_t>* bgra,
     return false;
   D3D11_TEXTURE2D_DESC desc;
   buffer->GetDesc(&desc);
+  const int w = static_cast<int>(desc.Width);
+  const int h = static_cast<int>(desc.Height);
   if (!staging_) {
     D3D11_TEXTURE2D_DESC staging = desc;
     staging.Usage = D3D11_USAGE_STAGING;
@@ -209,19 +213,39 @@ bool D3dSwapChain::ReadBack(std::vector<uint32_t>* bgra,
     if (FAILED(device_->CreateTexture2D(&staging, nullptr, &staging_)))
       return false;
   }
-  context_->CopyResource(staging_.Get(), buffer.Get());
+
+  const CefRect whole(0, 0, w, h);
+  const int left = std::max(region->x, 0);
+  const int top = std::max(region->y, 0);
+  const int right = std::min(region->x + region->width, w);
+  const int bottom = std::min(region->y + region->height, h);
+  CefRect r(left, top, right - left, bottom - top);
+  if (right <= left || bottom <= top ||
+      bgra->size() != static_cast<size_t>(w) * h) {
+    r = whole;
+    bgra->resize(static_cast<size_t>(w) * h);
+  }
+  *region = r;
+
+  // Reading back is what costs here; a caret's blink reads its own pixels.
+  D3D11_BOX box = {static_cast<UINT>(r.x),
+                   static_cast<UINT>(r.y),
+                   0,
+                   static_cast<UINT>(r.x + r.width),
+                   static_cast<UINT>(r.y + r.height),
+                   1};
+  context_->CopySubresourceRegion(staging_.Get(), 0, static_cast<UINT>(r.x),
+                                  static_cast<UINT>(r.y), 0, buffer.Get(), 0,
+                                  &box);
   D3D11_MAPPED_SUBRESOURCE mapped;
   if (FAILED(context_->Map(staging_.Get(), 0, D3D11_MAP_READ, 0, &mapped)))
     return false;
-  const int w = static_cast<int>(desc.Width);
-  const int h = static_cast<int>(desc.Height);
-  bgra->resize(static_cast<size_t>(w) * h);
   // The chain holds RGBA; GDI and the framework's buffers speak BGRA.
-  for (int y = 0; y < h; ++y) {
+  for (int y = r.y; y < r.y + r.height; ++y) {
     const uint32_t* src = reinterpret_cast<const uint32_t*>(
         static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
     uint32_t* dst = bgra->data() + static_cast<size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
+    for (int x = r.x; x < r.x + r.width; ++x) {
       const uint32_t p = src[x];
       dst[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "include/internal/cef_types.h"
 #include "tests/kovrel/browser/osr_d3d11_resources_win.h"
 
 namespace client {
@@ -32,10 +33,15 @@ class D3dSwapChain {
   void Clear(float red, float green, float blue, float alpha);
   void Present(int sync_interval);
 
-  // What was drawn since the last Present, as BGRA rows, top row first
-  // (the buffer's content is undefined after Present). False without a
-  // render target.
-  bool ReadBack(std::vector<uint32_t>* bgra, int* width, int* height);
+  // What was drawn since the last Present (the buffer's content is
+  // undefined after it) into |bgra|: BGRA rows, top row first, the size of
+  // the chain. Only |*region| is read when |bgra| already has that size;
+  // otherwise, and for an empty region, all of it, and |*region| says so.
+  // False without a render target.
+  bool ReadBack(CefRect* region,
+                std::vector<uint32_t>* bgra,
+                int* width,
+                int* height);
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -240,6 +240,12 @@ TEST_F(OsrD3d11RenderHandlerTest, PaintedBuffersUpdateOnlyTheirDirtyRects) {
       expected[y * kWidth + x] = kMagenta;
   }
   ExpectFrame(expected, kWidth, kHeight);
+  // Only the changed part is copied to the window, and to the right place.
+  EXPECT_EQ(kMagenta, WindowPixel(dirty.x, dirty.y));
+  EXPECT_EQ(kMagenta,
+            WindowPixel(dirty.x + dirty.width - 1, dirty.y + dirty.height - 1));
+  EXPECT_EQ(kRed, WindowPixel(dirty.x - 1, dirty.y));
+  EXPECT_EQ(kRed, WindowPixel(dirty.x, dirty.y + dirty.height));
 
   // Dirty rects reaching out of the view are clipped, not trusted.
   renderer_->OnPaint(nullptr, PET_VIEW, {CefRect(-10, -10, 12, 12)},
@@ -249,6 +255,24 @@ TEST_F(OsrD3d11RenderHandlerTest, PaintedBuffersUpdateOnlyTheirDirtyRects) {
   ExpectFrame(expected, kWidth, kHeight);
   EXPECT_EQ(1, log.Count(cef_logging::LOG_INFO,
                          "d3d11: Frames arrive as pixel buffers"));
+}
+
+TEST_F(OsrD3d11RenderHandlerTest, ALargeDirtyRectWritesTheWholeBuffer) {
+  REQUIRE_RENDERER();
+  renderer_->OnPaint(nullptr, PET_VIEW, {CefRect(0, 0, kWidth, kHeight)},
+                     Solid(kWidth, kHeight, kRed).data(), kWidth, kHeight);
+  // Most of the view changed: the texture takes the buffer whole (which
+  // holds the whole view) and the window is redrawn.
+  const std::vector<uint32_t> next = Quadrants(kWidth, kHeight);
+  renderer_->OnPaint(nullptr, PET_VIEW, {CefRect(0, 0, kWidth, kHeight - 4)},
+                     next.data(), kWidth, kHeight);
+  ExpectFrame(next, kWidth, kHeight);
+  EXPECT_EQ(kWhite, WindowPixel(kWidth - 1, kHeight - 1));
+  // And again, through the same upload texture.
+  const std::vector<uint32_t> third = Solid(kWidth, kHeight, kGreen);
+  renderer_->OnPaint(nullptr, PET_VIEW, {CefRect(0, 0, kWidth, kHeight)},
+                     third.data(), kWidth, kHeight);
+  ExpectFrame(third, kWidth, kHeight);
 }
 
 TEST_F(OsrD3d11RenderHandlerTest, ASizeChangeResizesTheSwapChainToTheFrame) {
