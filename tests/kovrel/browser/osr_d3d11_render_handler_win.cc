@@ -240,6 +240,9 @@ void OsrD3d11RenderHandler::RenderRegion(const CefRect& region) {
 
   // Opaque blue shows only where the layers leave gaps.
   swap_chain_->Clear(0, 0, 1, 1);
+  // Pixels outside the region are never read back this frame, so they
+  // need not be drawn.
+  swap_chain_->SetScissor(context, region);
   composition_->Render(context);
 
   // Read before Present: the buffer's content is undefined after it.

@@ -106,6 +106,15 @@ std::shared_ptr<D3dSwapChain> D3dSwapChain::Create(ID3D11Device* device,
     target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
   }
   device->CreateBlendState(&blend, &result->blender_);
+
+  // Scissored, so that a small change draws only its pixels: drawing is
+  // what costs most here.
+  D3D11_RASTERIZER_DESC raster = {};
+  raster.FillMode = D3D11_FILL_SOLID;
+  raster.CullMode = D3D11_CULL_NONE;
+  raster.DepthClipEnable = TRUE;
+  raster.ScissorEnable = TRUE;
+  device->CreateRasterizerState(&raster, &result->rasterizer_);
   return result;
 }
 
@@ -156,6 +165,17 @@ void D3dSwapChain::Bind(D3dContext* context) {
   ID3D11SamplerState* samplers[] = {sampler_.Get()};
   ctx->PSSetSamplers(0, 1, samplers);
   SetViewport();
+}
+
+void D3dSwapChain::SetScissor(D3dContext* context, const CefRect& region) {
+  D3D11_RECT rect = {0, 0, width_, height_};
+  if (!region.IsEmpty()) {
+    rect = {std::max(region.x, 0), std::max(region.y, 0),
+            std::min(region.x + region.width, width_),
+            std::min(region.y + region.height, height_)};
+  }
+  context->get()->RSSetState(rasterizer_.Get());
+  context->get()->RSSetScissorRects(1, &rect);
 }
 
 void D3dSwapChain::Resize(int width, int height) {

@@ -27,6 +27,8 @@ class D3dSwapChain {
 
   // Render target, viewport, blend state and sampler onto |context|.
   void Bind(D3dContext* context);
+  // Draws reach only |region| (empty: everything) until the next call.
+  void SetScissor(D3dContext* context, const CefRect& region);
   // Nothing for a non-positive size or the current one. On failure the
   // chain has no render target until a resize to another size succeeds.
   void Resize(int width, int height);
@@ -61,6 +63,7 @@ class D3dSwapChain {
   ComPtr<ID3D11RenderTargetView> render_target_;
   ComPtr<ID3D11SamplerState> sampler_;
   ComPtr<ID3D11BlendState> blender_;
+  ComPtr<ID3D11RasterizerState> rasterizer_;
   // Reused between read-backs of the same size.
   ComPtr<ID3D11Texture2D> staging_;
   int width_;
