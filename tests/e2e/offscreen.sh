@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts Kovrel.exe with off-screen rendering on a private virtual screen and
-# checks what its OpenGL window shows and that input reaches the page.
+# checks what its window shows and that input reaches the page.
 # Ends with File, Exit, which must give exit code 0.
 #
 #   offscreen.sh <Kovrel.exe> <case> <screenshot folder>
@@ -14,8 +14,10 @@
 #   wheel          the wheel scrolls the page
 #   update-rect    --show-update-rect outlines what was painted
 #   background     --background-color shows behind a page without one
-#   shared-texture --shared-texture-enabled still shows the page, and the log
-#                  says it is painted through OpenGL
+#   shared-texture --shared-texture-enabled shows the page through Direct3D
+#                  11, and the log says so and why it gets pixel buffers
+#   shared-texture-tree
+#                  the tree case through Direct3D 11
 set -uo pipefail
 
 if [ -z "${KOVREL_E2E_SCREEN:-}" ]; then
@@ -117,16 +119,19 @@ case $case_name in
       e2e_fail "the folder picker stays"
     ;;
 
-  tree)
+  tree | shared-texture-tree)
+    extra=()
+    [ "$case_name" = tree ] || extra=(--shared-texture-enabled)
+    shot=$case_name
     fixture=$(e2e_make_fixture "$work")
     folder=$(e2e_windows_path "$fixture")
-    start_and_wait "Kovrel - Tree Size - $folder" 400 "$link_blue" tree \
-      "$osr" "$folder" --url=kovrel://treesize.html
+    start_and_wait "Kovrel - Tree Size - $folder" 400 "$link_blue" "$shot" \
+      "$osr" "${extra[@]}" "$folder" --url=kovrel://treesize.html
     sleep 2
-    e2e_shot tree
-    before=$(e2e_count_colour "$shots/tree.png" "$page_area" "$link_blue")
+    e2e_shot "$shot"
+    before=$(e2e_count_colour "$shots/$shot.png" "$page_area" "$link_blue")
     # The topmost collapsed circle is "big folder" (children by size).
-    centre=$(convert "$shots/tree.png" -crop "$page_area" +repage -alpha off \
+    centre=$(convert "$shots/$shot.png" -crop "$page_area" +repage -alpha off \
       -fuzz 3% -fill white +opaque "$collapsed_fill" \
       -fill black -opaque "$collapsed_fill" -negate \
       -define connected-components:verbose=true \
@@ -138,8 +143,8 @@ case $case_name in
     [ -n "$cx" ] || e2e_fail "no folder circle found"
     xdotool mousemove "${cx%.*}" $((${cy%.*} + 60)) click 1
     sleep 3
-    e2e_shot tree_expanded
-    after=$(e2e_count_colour "$shots/tree_expanded.png" "$page_area" \
+    e2e_shot "${shot}_expanded"
+    after=$(e2e_count_colour "$shots/${shot}_expanded.png" "$page_area" \
       "$link_blue")
     # Open, the folder has a link to its file: about a quarter more link.
     [ $((after * 100)) -ge $((before * 115)) ] ||
@@ -207,8 +212,14 @@ case $case_name in
     [ -n "${e2e_window:-}" ] || e2e_fail "no window appeared"
     e2e_wait_for_title "Kovrel (Version 1.0)"
     e2e_wait_for_colour "$button_blue" 3000 "$page_area" shared_texture
-    grep -q 'paints through OpenGL' "$log" ||
-      e2e_fail "the log does not say how the page is painted: $(cat "$log")"
+    # Direct3D 11 draws it, from the pixel buffers the framework sends
+    # because Wine cannot share textures between devices; the log says so.
+    for said in 'paints through Direct3D 11' \
+      'Shared textures are not available: Wine cannot share' \
+      'd3d11: Frames arrive as pixel buffers'; do
+      grep -q "$said" "$log" ||
+        e2e_fail "the log does not say \"$said\": $(cat "$log")"
+    done
     ;;
 
   *) e2e_fail "unknown case: $case_name" ;;

@@ -9,6 +9,7 @@
 #include "tests/kovrel/browser/osr_accessibility_mirror_win.h"
 #include "tests/kovrel/browser/osr_client_handler.h"
 #include "tests/kovrel/browser/osr_cursor_win.h"
+#include "tests/kovrel/browser/osr_d3d11_render_handler_win.h"
 #include "tests/kovrel/browser/osr_dragdrop_win.h"
 #include "tests/kovrel/browser/osr_geometry.h"
 #include "tests/kovrel/browser/osr_gl_render_handler_win.h"
@@ -273,9 +274,15 @@ void OsrWindowWin::EnsureRenderHandler() {
     return;
 
   if (settings_.shared_texture_enabled) {
-    // The Direct3D 11 renderer that would open the framework's shared
-    // textures is not part of this build; the framework paints through
-    // OnPaint then, and OpenGL shows it.
+    auto d3d11 = std::make_unique<OsrD3d11RenderHandler>(settings_, hwnd_);
+    if (d3d11->Initialize(browser_, client_rect_.right - client_rect_.left,
+                          client_rect_.bottom - client_rect_.top)) {
+      render_handler_ = std::move(d3d11);
+      LOG(INFO) << "Off-screen window " << hwnd_
+                << " paints through Direct3D 11.";
+      return;
+    }
+    // The reason is in the log entry before this one.
     LOG(ERROR) << "Failed to initialize D3D11 rendering.";
   }
   render_handler_ = std::make_unique<OsrGlRenderHandler>(settings_, hwnd_);
