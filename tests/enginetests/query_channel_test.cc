@@ -1,8 +1,10 @@
 // The page query channel end to end: window.cefQuery in a real page, the
 // framework's browser-side router and a test handler.
 
+#include <algorithm>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine_session.h"
 #include "gtest/gtest.h"
@@ -20,6 +22,10 @@ class TestQueryHandler : public CefMessageRouterBrowserSide::Handler {
                bool persistent,
                CefRefPtr<Callback> callback) override {
     std::string text = request.ToString();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      received_.push_back(text + " from " + frame->GetURL().ToString());
+    }
     if (text.compare(0, 5, "echo:") == 0) {
       callback->Success("echo " + text.substr(5) + " from " +
                         frame->GetURL().ToString());
@@ -52,8 +58,14 @@ class TestQueryHandler : public CefMessageRouterBrowserSide::Handler {
     std::lock_guard<std::mutex> lock(mutex_);
     return canceled_;
   }
+  // Every request the handler was given, with the URL of its frame.
+  std::vector<std::string> received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
 
  private:
+  std::vector<std::string> received_;
   std::mutex mutex_;
   CefRefPtr<Callback> waiting_;
   int canceled_ = 0;
@@ -103,12 +115,26 @@ const char kQueryPage[] =
     "}"
     "</script></body></html>";
 
+// Sends a query in the page script's own words, naming the document whose
+// secret it is given.
+const char kForgeFunction[] =
+    "function forge(key, request) {"
+    "  const x = new XMLHttpRequest();"
+    "  x.open('POST', '/__kovrel_native__', false);"
+    "  x.send(JSON.stringify({k: 'q', c: key, ch: 1, id: 1000, r: request,"
+    "                         p: false}));"
+    "  return x.status;"
+    "}";
+
 class QueryChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(EnsureFrameworkRunning());
     SetTestPage("/query.html", "text/html", kQueryPage);
     SetTestPage("/other.html", "text/html", "<html><body>other</body></html>");
+    SetTestPage("/forger.html", "text/html",
+                std::string("<html><body><script>") + kForgeFunction +
+                    "</script></body></html>");
     client_ = new QueryClient();
     browser_ =
         CreateTestBrowser(client_.get(), "kovrel://test.page/query.html");
@@ -219,6 +245,36 @@ TEST_F(QueryChannelTest, AChainOfQueriesStartedFromCallbacksCompletes) {
       "})(0)");
   EXPECT_EQ("OnConsoleMessage 2 chain done @:1",
             client_->WaitFor("OnConsoleMessage 2 chain", 240000));
+}
+
+// A frame cannot pass a query off as another frame's, even holding that
+// document's secret. Channel 1 is the first router the test renderer makes
+// (the default names).
+TEST_F(QueryChannelTest, AQueryForgedForAnotherFrameIsRefused) {
+  Run("const frame = document.createElement('iframe');"
+      "frame.src = 'forger.html';"
+      "frame.onload = () => console.log('forger ready');"
+      "document.body.appendChild(frame);");
+  ASSERT_NE("", client_->WaitFor("OnConsoleMessage 2 forger ready"));
+  Run("const key = nativeDocumentKey();"
+      "console.log('forged status ' + frames[0].forge(key, 'echo:forged'));"
+      "frames[0].cefQuery({request: 'echo:child after',"
+      "    onSuccess: r => console.log('child answered')});");
+  ASSERT_NE("", client_->WaitFor("OnConsoleMessage 2 child answered"));
+  // The same words from the main frame itself reach the handler: the
+  // forgery was refused for its frame, not for its form.
+  Run(std::string(kForgeFunction) + "; forge(nativeDocumentKey(), 'echo:own')");
+  Run("ask('echo:main after')");
+  ASSERT_NE("", client_->WaitFor("OnConsoleMessage 2 success echo:main after"));
+
+  const std::vector<std::string> received = client_->handler_.received();
+  auto saw = [&](const std::string& line) {
+    return std::find(received.begin(), received.end(), line) != received.end();
+  };
+  EXPECT_TRUE(saw("echo:own from kovrel://test.page/query.html"));
+  EXPECT_TRUE(saw("echo:child after from kovrel://test.page/forger.html"));
+  for (const std::string& line : received)
+    EXPECT_EQ(std::string::npos, line.find("forged")) << line;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "include/cef_render_process_handler.h"
 #include "include/cef_v8.h"
 #include "include/wrapper/cef_message_router.h"
+#include "renderer/v8_context_impl.h"
 
 namespace enginetest {
 
@@ -50,10 +51,12 @@ class TestFunctions : public CefV8Handler {
       CefRefPtr<CefV8Value> list = CefV8Value::CreateArray(2);
       if (input && input->IsObject()) {
         list->SetValue(0, input->GetValue("name"));
-        list->SetValue(1, CefV8Value::CreateInt(input->GetValue("count")->GetIntValue() * 2));
+        list->SetValue(1, CefV8Value::CreateInt(
+                              input->GetValue("count")->GetIntValue() * 2));
       }
       out->SetValue("list", list, V8_PROPERTY_ATTRIBUTE_NONE);
-      out->SetValue("isArray", CefV8Value::CreateBool(input && input->IsArray()),
+      out->SetValue("isArray",
+                    CefV8Value::CreateBool(input && input->IsArray()),
                     V8_PROPERTY_ATTRIBUTE_NONE);
       retval = out;
       return true;
@@ -65,7 +68,8 @@ class TestFunctions : public CefV8Handler {
         return true;
       }
       CefV8ValueList args = {arguments[1]};
-      CefRefPtr<CefV8Value> result = arguments[0]->ExecuteFunction(nullptr, args);
+      CefRefPtr<CefV8Value> result =
+          arguments[0]->ExecuteFunction(nullptr, args);
       if (!result) {
         exception = "callback threw: " +
                     arguments[0]->GetException()->GetMessage().ToString();
@@ -79,11 +83,20 @@ class TestFunctions : public CefV8Handler {
       CefRefPtr<CefV8Exception> error;
       CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
       if (!context || arguments.size() != 1 ||
-          !context->Eval(arguments[0]->GetStringValue(), "", 0, result, error)) {
+          !context->Eval(arguments[0]->GetStringValue(), "", 0, result,
+                         error)) {
         exception = error ? error->GetMessage() : CefString("no context");
         return true;
       }
       retval = result;
+      return true;
+    }
+    if (name == "nativeDocumentKey") {
+      // The calling document's secret, which no page can otherwise read:
+      // lets a test hand it to another frame that tries to pass as it.
+      CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
+      auto* page = static_cast<renderer::V8ContextImpl*>(context.get());
+      retval = CefV8Value::CreateString(page ? page->key() : std::string());
       return true;
     }
     if (name == "nativeThrow") {
@@ -115,8 +128,9 @@ class TestRenderHandler : public CefRenderProcessHandler {
     router_->OnContextCreated(browser, frame, context);
     custom_router_->OnContextCreated(browser, frame, context);
     CefRefPtr<CefV8Value> window = context->GetGlobal();
-    for (const char* name : {"nativeAdd", "nativeDescribe", "nativeCall",
-                             "nativeEval", "nativeThrow", "nativeBrowser"}) {
+    for (const char* name :
+         {"nativeAdd", "nativeDescribe", "nativeCall", "nativeEval",
+          "nativeThrow", "nativeBrowser", "nativeDocumentKey"}) {
       window->SetValue(name, CefV8Value::CreateFunction(name, functions_),
                        V8_PROPERTY_ATTRIBUTE_READONLY);
     }

@@ -109,6 +109,13 @@ struct PageOp {
                // |arguments|
     kEval,     // run |code| as the document's script
     kRelease,  // forget the page's objects |released|
+    // Define the query functions |name| and |cancel_name| on the window
+    // with |attributes|; their queries carry |channel|.
+    kQueryFunctions,
+    // Hand the answer to query |query_id| of |channel| to the page's
+    // callbacks: |text| for a success, |error_code| and |text| for a
+    // failure; the page forgets the query unless |keep|.
+    kQueryAnswer,
   };
 
   Verb verb = Verb::kGet;
@@ -123,6 +130,14 @@ struct PageOp {
   std::vector<PageValue> arguments;
   std::string code;
   std::vector<long long> released;
+  // kQueryFunctions and kQueryAnswer.
+  int channel = 0;
+  std::string cancel_name;
+  int query_id = 0;
+  bool success = false;
+  bool keep = false;
+  int error_code = 0;
+  std::string text;
 };
 
 using PageOps = std::vector<PageOp>;
@@ -156,6 +171,10 @@ struct PageRequest {
     kFunction,  // a native function was called
     kFocus,     // the focused element changed
     kError,     // an uncaught exception
+    // A query function was called; the page numbered the query itself and
+    // does not wait for this request's answer.
+    kQuery,
+    kCancelQuery,  // the page cancelled one of its queries
   };
 
   Kind kind = Kind::kUnknown;
@@ -177,6 +196,10 @@ struct PageRequest {
   int line = 0;
   int column = 0;
   std::string stack;
+  // kQuery and kCancelQuery (|message| carries a query's request text).
+  int channel = 0;
+  int query_id = 0;
+  bool persistent = false;
 };
 
 // The renderer's answer to a PageRequest.

@@ -276,10 +276,18 @@ struct VerbName {
   const char* name;
 };
 constexpr VerbName kVerbs[] = {
-    {Verb::kDefine, "set"},  {Verb::kPut, "put"},    {Verb::kGet, "get"},
-    {Verb::kHas, "has"},     {Verb::kDelete, "del"}, {Verb::kKeys, "keys"},
-    {Verb::kLength, "len"},  {Verb::kCall, "call"},  {Verb::kEval, "eval"},
+    {Verb::kDefine, "set"},
+    {Verb::kPut, "put"},
+    {Verb::kGet, "get"},
+    {Verb::kHas, "has"},
+    {Verb::kDelete, "del"},
+    {Verb::kKeys, "keys"},
+    {Verb::kLength, "len"},
+    {Verb::kCall, "call"},
+    {Verb::kEval, "eval"},
     {Verb::kRelease, "rel"},
+    {Verb::kQueryFunctions, "qfn"},
+    {Verb::kQueryAnswer, "qa"},
 };
 
 const char* NameOf(Verb verb) {
@@ -318,6 +326,12 @@ Json EncodeOp(const PageOp& op) {
       return {verb, nullptr, op.code};
     case Verb::kRelease:
       return {verb, nullptr, op.released};
+    case Verb::kQueryFunctions:
+      return {verb,    nullptr,        op.channel,
+              op.name, op.cancel_name, op.attributes};
+    case Verb::kQueryAnswer:
+      return {verb,       nullptr, op.channel,    op.query_id,
+              op.success, op.keep, op.error_code, op.text};
   }
   return Json::array();
 }
@@ -353,6 +367,30 @@ bool DecodeOp(const Json& d, PageOp* out) {
         op.released.push_back(number);
       }
     }
+    *out = std::move(op);
+    return true;
+  }
+  if (op.verb == Verb::kQueryFunctions) {
+    if (d.size() != 6 || !d[1].is_null() || !ToInteger(d[2], &op.channel) ||
+        !d[3].is_string() || !d[4].is_string() ||
+        !ToInteger(d[5], &op.attributes)) {
+      return false;
+    }
+    op.name = d[3].get<std::string>();
+    op.cancel_name = d[4].get<std::string>();
+    *out = std::move(op);
+    return true;
+  }
+  if (op.verb == Verb::kQueryAnswer) {
+    if (d.size() != 8 || !d[1].is_null() || !ToInteger(d[2], &op.channel) ||
+        !ToInteger(d[3], &op.query_id) || !d[4].is_boolean() ||
+        !d[5].is_boolean() || !ToInteger(d[6], &op.error_code) ||
+        !d[7].is_string()) {
+      return false;
+    }
+    op.success = d[4].get<bool>();
+    op.keep = d[5].get<bool>();
+    op.text = d[7].get<std::string>();
     *out = std::move(op);
     return true;
   }
@@ -422,6 +460,8 @@ constexpr KindName kRequestKinds[] = {
     {PageRequest::Kind::kFunction, "fn"},
     {PageRequest::Kind::kFocus, "focus"},
     {PageRequest::Kind::kError, "error"},
+    {PageRequest::Kind::kQuery, "q"},
+    {PageRequest::Kind::kCancelQuery, "qc"},
 };
 
 }  // namespace
@@ -555,6 +595,14 @@ Json EncodePageRequest(const PageRequest& request) {
       json["col"] = request.column;
       json["st"] = request.stack;
       break;
+    case PageRequest::Kind::kQuery:
+      json["r"] = request.message;
+      json["p"] = request.persistent;
+      [[fallthrough]];
+    case PageRequest::Kind::kCancelQuery:
+      json["ch"] = request.channel;
+      json["id"] = request.query_id;
+      break;
     case PageRequest::Kind::kContext:
     case PageRequest::Kind::kUnknown:
       break;
@@ -610,6 +658,19 @@ bool DecodePageRequest(const Json& json, PageRequest* out) {
         return false;
       }
       break;
+    case PageRequest::Kind::kQuery:
+      if (!ReadString(json, "r", &request.message) || !Has(json, "r") ||
+          !ReadBool(json, "p", &request.persistent)) {
+        return false;
+      }
+      [[fallthrough]];
+    case PageRequest::Kind::kCancelQuery:
+      if (!ReadInteger(json, "ch", &request.channel) ||
+          !ReadInteger(json, "id", &request.query_id) || !Has(json, "ch") ||
+          !Has(json, "id")) {
+        return false;
+      }
+      break;
     case PageRequest::Kind::kContext:
     case PageRequest::Kind::kUnknown:
       break;
@@ -655,6 +716,34 @@ bool DecodePageAnswer(const Json& json, PageAnswer* out) {
     return false;
   *out = std::move(answer);
   return true;
+}
+
+bool ParsePageRequest(const std::string& text, PageRequest* out) {
+  return DecodePageRequest(
+      Json::parse(text, nullptr, /*allow_exceptions=*/false), out);
+}
+
+std::string PageAnswerText(const PageAnswer& answer) {
+  // Text that is not UTF-8 reaches the page replaced, not as an exception.
+  return EncodePageAnswer(answer).dump(-1, ' ', false,
+                                       Json::error_handler_t::replace);
+}
+
+std::string PageOpsExpression(const std::string& key, const PageOps& ops) {
+  const auto dump = [](const Json& json) {
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  return "window.__kovrelNative(" + dump(Json(key)) + ", " +
+         dump(EncodePageOps(ops)) + ")";
+}
+
+PageOutcome ParsePageOutcome(const std::string& text) {
+  return DecodePageOutcome(
+      Json::parse(text, nullptr, /*allow_exceptions=*/false));
+}
+
+std::string PageScriptSettings(bool report_exceptions) {
+  return Json{{"exceptions", report_exceptions}}.dump();
 }
 
 }  // namespace ipc

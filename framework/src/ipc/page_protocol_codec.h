@@ -11,9 +11,12 @@
 #ifndef KOVREL_FRAMEWORK_IPC_PAGE_PROTOCOL_CODEC_H_
 #define KOVREL_FRAMEWORK_IPC_PAGE_PROTOCOL_CODEC_H_
 
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "ipc/page_protocol.h"
+#include "ipc/page_texts.h"
 
 namespace ipc {
 

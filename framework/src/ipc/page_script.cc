@@ -49,6 +49,95 @@ const char kPageScript[] = R"JS((function() {
     return parse(apply(textOf, x, []));
   }
 
+  // Sent without waiting: the page goes on, and nothing comes back in the
+  // answer but word that the native side is gone (|onGone| then runs). A
+  // request aborted with its document says nothing.
+  function postAsync(body, onGone) {
+    const x = new XHR();
+    apply(xhrOpen, x, ['POST', endpoint, true]);
+    apply(xhrHeader, x, ['Content-Type', 'text/plain']);
+    apply(addListener, x, ['load', function() {
+      // 503 is the browser's word for a renderer that is gone.
+      let gone = apply(statusOf, x, []) === 503;
+      if (!gone) {
+        try { gone = !!parse(apply(textOf, x, [])).gone; } catch (ignored) {}
+      }
+      if (gone) {
+        alive = false;
+        if (onGone) onGone();
+      }
+    }]);
+    apply(xhrSend, x, [stringify(body)]);
+  }
+
+  // The query functions of each channel. A query is numbered here and sent
+  // without waiting; its callbacks stay in the page until the renderer
+  // hands over an answer for its number.
+  const queryChannels = new MapC();
+  const maxQueryLength = 16 * 1024 * 1024;
+  const notAvailable = 'The native side of this page is not available';
+
+  function installQuery(channel, queryName, cancelName, a) {
+    const pending = new MapC();
+    let nextId = 0;
+    queryChannels.set(channel, pending);
+    const query = function(q) {
+      if (!alive) throw new Err(notAvailable);
+      if (arguments.length !== 1 || q === null || typeof q !== 'object' || isArray(q))
+        throw new Err('Invalid arguments; expecting a single object');
+      const request = q.request;
+      if (typeof request !== 'string') {
+        throw new Err('Invalid arguments; object member "request" is required and ' +
+                      'must have type string');
+      }
+      const onSuccess = q.onSuccess, onFailure = q.onFailure;
+      if (onSuccess !== undefined && onSuccess !== null && typeof onSuccess !== 'function')
+        throw new Err('Invalid arguments; object member "onSuccess" must have type function');
+      if (onFailure !== undefined && onFailure !== null && typeof onFailure !== 'function')
+        throw new Err('Invalid arguments; object member "onFailure" must have type function');
+      const persistent = q.persistent === true;
+      const id = ++nextId;
+      const entry = {s: typeof onSuccess === 'function' ? onSuccess : null,
+                     f: typeof onFailure === 'function' ? onFailure : null};
+      if (request.length > maxQueryLength) {
+        if (entry.f) entry.f(-1, 'Request too large');
+        return id;
+      }
+      pending.set(id, entry);
+      postAsync({k: 'q', c: key, ch: channel, id: id, r: request, p: persistent}, function() {
+        if (pending.get(id) !== entry) return;
+        pending.delete(id);
+        if (entry.f) entry.f(-1, notAvailable);
+      });
+      return id;
+    };
+    const cancel = function(id) {
+      if (arguments.length !== 1 || !isInteger(id) || id < -2147483648 || id > 2147483647)
+        throw new Err('Invalid arguments; expecting a single integer');
+      if (!pending.has(id)) return false;
+      pending.delete(id);
+      if (alive) postAsync({k: 'qc', c: key, ch: channel, id: id});
+      return true;
+    };
+    define(query, 'name', {value: queryName});
+    define(cancel, 'name', {value: cancelName});
+    define(window, queryName, Object.assign({value: query}, attrs(a)));
+    define(window, cancelName, Object.assign({value: cancel}, attrs(a)));
+  }
+
+  function answerQuery(channel, id, success, keep, code, text) {
+    const pending = queryChannels.get(channel);
+    const entry = pending && pending.get(id);
+    if (!entry) return;  // cancelled meanwhile
+    if (!keep) pending.delete(id);
+    // One callback that throws does not keep the answers after it from
+    // their pages.
+    try {
+      if (success) { if (entry.s) entry.s(text); }
+      else if (entry.f) entry.f(code, text);
+    } catch (ignored) {}
+  }
+
   function idOf(value) {
     let id = ids.get(value);
     if (id === undefined) {
@@ -187,6 +276,8 @@ const char kPageScript[] = R"JS((function() {
         }
         case 'eval': last = (0, eval)(op[2]); break;
         case 'rel': for (const id of op[2]) if (id !== 0) refs.delete(id); last = true; break;
+        case 'qfn': installQuery(op[2], op[3], op[4], op[5]); last = true; break;
+        case 'qa': answerQuery(op[2], op[3], op[4], op[5], op[6], op[7]); last = true; break;
         default: throw new Err('Unknown operation from the native side');
       }
     }

@@ -246,8 +246,8 @@ bool Decode(const Json& json, Released* out) {
 
 namespace {
 
-template <typename Message>
-bool DecodeAs(const Json& json, ToRenderer* out) {
+template <typename Message, typename Variant>
+bool DecodeInto(const Json& json, Variant* out) {
   Message message;
   if (!Decode(json, &message))
     return false;
@@ -260,15 +260,30 @@ bool DecodeAs(const Json& json, ToRenderer* out) {
 bool Decode(const Json& json, ToRenderer* out) {
   switch (KindOf(json)) {
     case MessageKind::kHello:
-      return DecodeAs<Hello>(json, out);
+      return DecodeInto<Hello>(json, out);
     case MessageKind::kCall:
-      return DecodeAs<Call>(json, out);
+      return DecodeInto<Call>(json, out);
     case MessageKind::kEvalResult:
-      return DecodeAs<EvalResult>(json, out);
+      return DecodeInto<EvalResult>(json, out);
     case MessageKind::kProcessMessage:
-      return DecodeAs<ProcessMessage>(json, out);
+      return DecodeInto<ProcessMessage>(json, out);
     case MessageKind::kReleased:
-      return DecodeAs<Released>(json, out);
+      return DecodeInto<Released>(json, out);
+    default:
+      return false;
+  }
+}
+
+bool Decode(const Json& json, FromRenderer* out) {
+  switch (KindOf(json)) {
+    case MessageKind::kHi:
+      return DecodeInto<Hi>(json, out);
+    case MessageKind::kReply:
+      return DecodeInto<Reply>(json, out);
+    case MessageKind::kEval:
+      return DecodeInto<Eval>(json, out);
+    case MessageKind::kProcessMessage:
+      return DecodeInto<ProcessMessage>(json, out);
     default:
       return false;
   }

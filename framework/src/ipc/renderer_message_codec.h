@@ -47,6 +47,8 @@ bool Decode(const Json& json, Released* out);
 
 // Any message the browser sends a renderer; false for anything else.
 bool Decode(const Json& json, ToRenderer* out);
+// Any message a renderer sends the browser; false for anything else.
+bool Decode(const Json& json, FromRenderer* out);
 
 }  // namespace ipc
 

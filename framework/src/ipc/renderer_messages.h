@@ -96,6 +96,9 @@ struct Released {
 using ToRenderer =
     std::variant<Hello, Call, EvalResult, ProcessMessage, Released>;
 
+// What a renderer sends the browser, as the browser takes it.
+using FromRenderer = std::variant<Hi, Reply, Eval, ProcessMessage>;
+
 }  // namespace ipc
 
 #endif  // KOVREL_FRAMEWORK_IPC_RENDERER_MESSAGES_H_

@@ -1,8 +1,15 @@
 // The page half of the query channel: the two window functions, the queries
 // each script context is waiting on, and the answers that come back from
 // the browser side. Message layout: include/wrapper/cef_message_router.h.
+//
+// The window functions run in the page (renderer/page_queries.h): a query
+// returns its number at once and reaches this router without the page
+// waiting, and answers go back to the page's callbacks the same way. The
+// page numbers its queries; the router takes its numbers as the query ids
+// and refuses one it already holds.
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "include/base/cef_logging.h"
@@ -11,43 +18,20 @@
 #include "include/cef_process_message.h"
 #include "include/cef_v8.h"
 #include "include/wrapper/cef_message_router.h"
+#include "renderer/page_queries.h"
 
 namespace {
 
-// Longest request text a page may send; longer ones fail at once.
-constexpr size_t kMaxRequestLength = 16u << 20;
-
-class RendererSideRouter;
-
-// The page functions of one context.
-class RouterFunctions : public CefV8Handler {
- public:
-  explicit RouterFunctions(RendererSideRouter* router) : router_(router) {}
-
-  bool Execute(const CefString& name,
-               CefRefPtr<CefV8Value> object,
-               const CefV8ValueList& arguments,
-               CefRefPtr<CefV8Value>& retval,
-               CefString& exception) override;
-
-  void Detach() { router_ = nullptr; }
-
- private:
-  RendererSideRouter* router_;
-  IMPLEMENT_REFCOUNTING(RouterFunctions);
-};
-
-class RendererSideRouter : public CefMessageRouterRendererSide {
+class RendererSideRouter : public CefMessageRouterRendererSide,
+                           public renderer::PageQuerySink {
  public:
   explicit RendererSideRouter(const CefMessageRouterConfig& config)
       : config_(config),
         query_message_(config.js_query_function.ToString() + "Msg"),
-        cancel_message_(config.js_cancel_function.ToString() + "Msg") {}
+        cancel_message_(config.js_cancel_function.ToString() + "Msg"),
+        channel_(renderer::RegisterQuerySink(this)) {}
 
-  ~RendererSideRouter() override {
-    for (auto& entry : contexts_)
-      entry.second.functions->Detach();
-  }
+  ~RendererSideRouter() override { renderer::UnregisterQuerySink(channel_); }
 
   int GetPendingCount(CefRefPtr<CefBrowser> browser,
                       CefRefPtr<CefV8Context> context) override {
@@ -66,24 +50,21 @@ class RendererSideRouter : public CefMessageRouterRendererSide {
   void OnContextCreated(CefRefPtr<CefBrowser> browser,
                         CefRefPtr<CefFrame> frame,
                         CefRefPtr<CefV8Context> context) override {
+    if (!context || ContextIdOf(context))
+      return;
+    const int attributes = V8_PROPERTY_ATTRIBUTE_READONLY |
+                           V8_PROPERTY_ATTRIBUTE_DONTENUM |
+                           V8_PROPERTY_ATTRIBUTE_DONTDELETE;
+    if (!renderer::InstallPageQueryFunctions(
+            context, channel_, config_.js_query_function.ToString(),
+            config_.js_cancel_function.ToString(), attributes)) {
+      LOG(WARNING) << "No query functions for a context that is not a page's";
+      return;
+    }
     const int id = ++next_context_id_;
     ContextState& state = contexts_[id];
     state.context = context;
     state.frame = frame;
-    state.functions = new RouterFunctions(this);
-    CefRefPtr<CefV8Value> window = context->GetGlobal();
-    const CefV8Value::PropertyAttribute attributes =
-        static_cast<CefV8Value::PropertyAttribute>(
-            V8_PROPERTY_ATTRIBUTE_READONLY | V8_PROPERTY_ATTRIBUTE_DONTENUM |
-            V8_PROPERTY_ATTRIBUTE_DONTDELETE);
-    window->SetValue(config_.js_query_function,
-                     CefV8Value::CreateFunction(config_.js_query_function,
-                                                state.functions),
-                     attributes);
-    window->SetValue(config_.js_cancel_function,
-                     CefV8Value::CreateFunction(config_.js_cancel_function,
-                                                state.functions),
-                     attributes);
   }
 
   void OnContextReleased(CefRefPtr<CefBrowser> browser,
@@ -93,7 +74,6 @@ class RendererSideRouter : public CefMessageRouterRendererSide {
     if (!id)
       return;
     ContextState& state = contexts_[id];
-    state.functions->Detach();
     if (!state.pending.empty()) {
       CefRefPtr<CefProcessMessage> message =
           CefProcessMessage::Create(cancel_message_);
@@ -124,132 +104,86 @@ class RendererSideRouter : public CefMessageRouterRendererSide {
     if (query_it == state.pending.end())
       return true;
     const bool success = args->GetBool(2);
-    Pending query = query_it->second;
-    if (!success || !query.persistent)
+    const bool keep = success && query_it->second.persistent;
+    const int request_id = query_it->first;
+    if (!keep)
       state.pending.erase(query_it);
-
-    CefRefPtr<CefV8Context> context = state.context;
-    CefV8ValueList arguments;
-    CefRefPtr<CefV8Value> callback;
+    bool delivered;
     if (success) {
-      callback = query.on_success;
-      arguments.push_back(CefV8Value::CreateString(args->GetString(3)));
+      delivered =
+          renderer::AnswerPageQuery(state.context, channel_, request_id, true,
+                                    keep, 0, args->GetString(3).ToString());
     } else {
-      callback = query.on_failure;
-      arguments.push_back(CefV8Value::CreateInt(
-          args->GetType(3) == VTYPE_INT ? args->GetInt(3) : -1));
-      arguments.push_back(CefV8Value::CreateString(
-          args->GetSize() > 4 ? args->GetString(4) : CefString()));
+      delivered = renderer::AnswerPageQuery(
+          state.context, channel_, request_id, false, false,
+          args->GetType(3) == VTYPE_INT ? args->GetInt(3) : -1,
+          args->GetSize() > 4 ? args->GetString(4).ToString() : std::string());
     }
-    if (callback && callback->IsFunction())
-      callback->ExecuteFunctionWithContext(context, nullptr, arguments);
+    if (!delivered)
+      LOG(WARNING) << "A query answer for a page that is gone dropped";
     return true;
   }
 
-  // From the page.
-  bool Query(CefRefPtr<CefV8Value> query,
-             CefRefPtr<CefV8Value>& retval,
-             CefString& exception) {
-    CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
+  // renderer::PageQuerySink methods.
+  void OnPageQuery(CefRefPtr<CefV8Context> context,
+                   int id,
+                   const std::string& request,
+                   bool persistent) override {
     const int context_id = ContextIdOf(context);
-    if (!context_id) {
-      exception = "The page's query channel is gone";
-      return true;
-    }
-    if (!query || !query->IsObject() || query->IsArray() ||
-        query->IsFunction()) {
-      exception = "Invalid arguments; expecting a single object";
-      return true;
-    }
-    CefRefPtr<CefV8Value> request = query->GetValue("request");
-    if (!request || !request->IsString()) {
-      exception =
-          "Invalid arguments; object member \"request\" is required and must "
-          "have type string";
-      return true;
-    }
-    Pending pending;
-    for (const char* name : {"onSuccess", "onFailure"}) {
-      CefRefPtr<CefV8Value> callback = query->GetValue(name);
-      if (callback && !callback->IsUndefined() && !callback->IsNull() &&
-          !callback->IsFunction()) {
-        exception = std::string("Invalid arguments; object member \"") + name +
-                    "\" must have type function";
-        return true;
-      }
-      if (callback && callback->IsFunction())
-        (name[2] == 'S' ? pending.on_success : pending.on_failure) = callback;
-    }
-    CefRefPtr<CefV8Value> persistent = query->GetValue("persistent");
-    pending.persistent = persistent && persistent->IsBool() &&
-                         persistent->GetBoolValue();
-
+    if (!context_id)
+      return;  // the page's channel is gone
     ContextState& state = contexts_[context_id];
-    const int request_id = ++state.next_request_id;
-    retval = CefV8Value::CreateInt(request_id);
-    const CefString text = request->GetStringValue();
-    if (text.length() > kMaxRequestLength) {
-      if (pending.on_failure) {
-        CefV8ValueList arguments = {CefV8Value::CreateInt(-1),
-                                    CefV8Value::CreateString(
-                                        "Request too large")};
-        pending.on_failure->ExecuteFunctionWithContext(context, nullptr,
-                                                       arguments);
-      }
-      return true;
+    if (id <= 0 || state.pending.count(id)) {
+      LOG(WARNING) << "A query whose number is taken refused";
+      return;
     }
-    state.pending[request_id] = pending;
+    if (state.cancelled_early.erase(id))
+      return;
+    state.pending[id] = Pending{persistent};
     CefRefPtr<CefProcessMessage> message =
         CefProcessMessage::Create(query_message_);
     CefRefPtr<CefListValue> args = message->GetArgumentList();
     args->SetInt(0, context_id);
-    args->SetInt(1, request_id);
-    args->SetString(2, text);
-    args->SetBool(3, pending.persistent);
+    args->SetInt(1, id);
+    args->SetString(2, request);
+    args->SetBool(3, persistent);
     state.frame->SendProcessMessage(PID_BROWSER, message);
-    return true;
   }
 
-  bool Cancel(CefRefPtr<CefV8Value> id,
-              CefRefPtr<CefV8Value>& retval,
-              CefString& exception) {
-    CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
+  void OnPageQueryCanceled(CefRefPtr<CefV8Context> context, int id) override {
     const int context_id = ContextIdOf(context);
-    if (!id || !id->IsInt()) {
-      exception = "Invalid arguments; expecting a single integer";
-      return true;
+    if (!context_id || id <= 0)
+      return;
+    ContextState& state = contexts_[context_id];
+    if (!state.pending.erase(id)) {
+      // The page sends its query and its cancellation without waiting, and
+      // the two may overtake each other: a query cancelled before it came
+      // is dropped when it comes.
+      if (state.cancelled_early.size() < kMaxCancelledEarly)
+        state.cancelled_early.insert(id);
+      return;
     }
-    bool cancelled = false;
-    if (context_id) {
-      ContextState& state = contexts_[context_id];
-      if (state.pending.erase(id->GetIntValue())) {
-        cancelled = true;
-        CefRefPtr<CefProcessMessage> message =
-            CefProcessMessage::Create(cancel_message_);
-        message->GetArgumentList()->SetInt(0, context_id);
-        message->GetArgumentList()->SetInt(1, id->GetIntValue());
-        state.frame->SendProcessMessage(PID_BROWSER, message);
-      }
-    }
-    retval = CefV8Value::CreateBool(cancelled);
-    return true;
+    CefRefPtr<CefProcessMessage> message =
+        CefProcessMessage::Create(cancel_message_);
+    message->GetArgumentList()->SetInt(0, context_id);
+    message->GetArgumentList()->SetInt(1, id);
+    state.frame->SendProcessMessage(PID_BROWSER, message);
   }
-
-  const CefMessageRouterConfig& config() const { return config_; }
 
  private:
+  // What the router keeps of a query: the page keeps its callbacks.
   struct Pending {
-    CefRefPtr<CefV8Value> on_success;
-    CefRefPtr<CefV8Value> on_failure;
     bool persistent = false;
   };
   struct ContextState {
     CefRefPtr<CefV8Context> context;
     CefRefPtr<CefFrame> frame;
-    CefRefPtr<RouterFunctions> functions;
     std::map<int, Pending> pending;
-    int next_request_id = 0;
+    std::set<int> cancelled_early;
   };
+  // A page that cancels numbers it never sent cannot grow the set without
+  // end.
+  static constexpr size_t kMaxCancelledEarly = 1024;
 
   int ContextIdOf(CefRefPtr<CefV8Context> context) {
     if (!context)
@@ -264,36 +198,11 @@ class RendererSideRouter : public CefMessageRouterRendererSide {
   CefMessageRouterConfig config_;
   const std::string query_message_;
   const std::string cancel_message_;
+  const int channel_;
   std::map<int, ContextState> contexts_;
   int next_context_id_ = 0;
   IMPLEMENT_REFCOUNTING(RendererSideRouter);
 };
-
-bool RouterFunctions::Execute(const CefString& name,
-                              CefRefPtr<CefV8Value> object,
-                              const CefV8ValueList& arguments,
-                              CefRefPtr<CefV8Value>& retval,
-                              CefString& exception) {
-  if (!router_) {
-    exception = "The page's query channel is gone";
-    return true;
-  }
-  if (name == router_->config().js_query_function) {
-    if (arguments.size() != 1) {
-      exception = "Invalid arguments; expecting a single object";
-      return true;
-    }
-    return router_->Query(arguments[0], retval, exception);
-  }
-  if (name == router_->config().js_cancel_function) {
-    if (arguments.size() != 1) {
-      exception = "Invalid arguments; expecting a single integer";
-      return true;
-    }
-    return router_->Cancel(arguments[0], retval, exception);
-  }
-  return false;
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "include/wrapper/cef_closure_task.h"
 #include "ipc/renderer_messages.h"
 #include "renderer/dom_node_impl.h"
+#include "renderer/page_queries.h"
 #include "renderer/v8_exception_impl.h"
 #include "renderer/v8_value_impl.h"
 
@@ -324,13 +325,25 @@ void RendererRuntime::HandlePageRequest(const ipc::Call& message) {
     return;
   }
 
+  const bool query =
+      body.kind == Kind::kQuery || body.kind == Kind::kCancelQuery;
   auto it = contexts_.find(key);
   // A document may only use its own context.
   if (it == contexts_.end() || it->second->frame_id() != frame_id) {
+    if (query) {
+      // The browser has answered the page already: nothing goes back.
+      LOG(WARNING) << "Renderer: refused a query of frame " << frame_id
+                   << " for a document it does not hold";
+      return;
+    }
     Reply(request, ipc::PageAnswer::Gone());
     return;
   }
   CefRefPtr<V8ContextImpl> context = it->second;
+  if (query) {
+    HandlePageQuery(context, body);
+    return;
+  }
   CefRefPtr<CefFrame> cef_frame = context->GetFrame();
 
   Call* call = BeginCall(context, request);
@@ -352,6 +365,22 @@ void RendererRuntime::HandlePageRequest(const ipc::Call& message) {
             .get());
   }
   FinishCall(ipc::PageAnswer());
+}
+
+void RendererRuntime::HandlePageQuery(CefRefPtr<V8ContextImpl> context,
+                                      const ipc::PageRequest& body) {
+  PageQuerySink* sink = QuerySinkOf(body.channel);
+  if (!sink) {
+    LOG(WARNING) << "Renderer: a query for channel " << body.channel
+                 << ", which nobody holds, dropped";
+    return;
+  }
+  if (body.kind == ipc::PageRequest::Kind::kQuery) {
+    sink->OnPageQuery(context.get(), body.query_id, body.message,
+                      body.persistent);
+  } else {
+    sink->OnPageQueryCanceled(context.get(), body.query_id);
+  }
 }
 
 RendererRuntime::Call* RendererRuntime::BeginCall(
@@ -548,6 +577,11 @@ bool RendererRuntime::Exit(V8ContextImpl* context) {
   }
   entered_.pop_back();
   return true;
+}
+
+void RendererRuntime::FlushSoon() {
+  if (depth_ == 0)
+    FlushQueued();
 }
 
 CefRefPtr<V8ContextImpl> RendererRuntime::ContextOfFrame(int64 frame_id) {

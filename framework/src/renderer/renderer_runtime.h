@@ -39,6 +39,9 @@ class RendererRuntime : public PageLink {
   int Run();
 
   CefRefPtr<V8ContextImpl> ContextOfFrame(int64 frame_id);
+  // Sends the work queued for documents now, unless a message being
+  // handled will send it when it is done.
+  void FlushSoon();
   void SendProcessMessage(int64 frame_id, CefRefPtr<CefProcessMessage> message);
 
   // PageLink methods.
@@ -73,6 +76,9 @@ class RendererRuntime : public PageLink {
   bool DispatchNext(DWORD wait_ms);
   void Dispatch(const ipc::ToRenderer& message);
   void HandlePageRequest(const ipc::Call& message);
+  // A query or cancellation the page sent without waiting.
+  void HandlePageQuery(CefRefPtr<V8ContextImpl> context,
+                       const ipc::PageRequest& body);
   void Reply(const std::string& request, ipc::PageAnswer body);
   void FlushQueued();
   bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms);

@@ -169,6 +169,24 @@ TEST(PageProtocolTest, OpsAreWrittenAsThePageScriptReadsThem) {
   PageOp release;
   release.verb = Verb::kRelease;
   release.released = {-4, -5};
+  PageOp query_functions;
+  query_functions.verb = Verb::kQueryFunctions;
+  query_functions.channel = 2;
+  query_functions.name = "appAsk";
+  query_functions.cancel_name = "appAskCancel";
+  query_functions.attributes = 7;
+  PageOp answer;
+  answer.verb = Verb::kQueryAnswer;
+  answer.channel = 2;
+  answer.query_id = 9;
+  answer.success = true;
+  answer.keep = true;
+  answer.text = "done";
+  PageOp failure = answer;
+  failure.success = false;
+  failure.keep = false;
+  failure.error_code = -1;
+  failure.text = "Unhandled request";
 
   struct Case {
     const PageOp* op;
@@ -185,6 +203,9 @@ TEST(PageProtocolTest, OpsAreWrittenAsThePageScriptReadsThem) {
       {&call_self, R"(["call",["r",-8],["r",-2],[["n"]]])"},
       {&eval, R"(["eval",null,"1 + 1\n//# sourceURL=x.js"])"},
       {&release, R"(["rel",null,[-4,-5]])"},
+      {&query_functions, R"(["qfn",null,2,"appAsk","appAskCancel",7])"},
+      {&answer, R"(["qa",null,2,9,true,true,0,"done"])"},
+      {&failure, R"(["qa",null,2,9,false,false,-1,"Unhandled request"])"},
   };
   PageOps all;
   for (const Case& c : cases) {
@@ -224,6 +245,12 @@ TEST(PageProtocolTest, MalformedOpsAreRefused) {
       R"([["eval",null,5]])",
       R"([["eval",["r",1],"code"]])",
       R"([["rel",null,["x"]]])",
+      R"([["qfn",null,1,"q"]])",
+      R"([["qfn",null,"1","q","c",0]])",
+      R"([["qfn",["r",0],1,"q","c",0]])",
+      R"([["qa",null,1,2,"yes",false,0,"t"]])",
+      R"([["qa",null,1,2,true,false,0,5]])",
+      R"([["qa",null,1,2,true,false,0]])",
       // One bad op refuses the lot: a partial run would be worse.
       R"([["keys",["r",1]],["len"]])",
   };
@@ -286,6 +313,8 @@ TEST(PageProtocolTest, RequestsOfEveryKindSurviveTheTrip) {
       R"({"k":"focus","c":"k","n":{"tag":"INPUT","name":"INPUT","editable":true,"form":true,"type":"text","value":"v","attributes":[["id","q"],["type","text"]]}})",
       R"({"k":"focus","c":"k","n":null})",
       R"({"k":"error","c":"k","m":"Uncaught Error: x","u":"kovrel://index.html","l":3,"col":9,"st":"Error: x\n  at f"})",
+      R"({"k":"q","c":"k","ch":1,"id":7,"r":"echo:x","p":true})",
+      R"({"k":"qc","c":"k","ch":1,"id":7})",
   };
   for (const char* text : cases) {
     const Json json = Json::parse(text);
@@ -335,6 +364,15 @@ TEST(PageProtocolTest, MalformedRequestsAreRefused) {
       R"({"k":"error","c":"k","l":"3"})",
       R"({"k":"error","c":"k","col":null})",
       R"({"k":"error","c":"k","m":{}})",
+      // A query names its channel, its number and its request.
+      R"({"k":"q","c":"k","ch":1,"id":7,"p":false})",
+      R"({"k":"q","c":"k","ch":1,"r":"x","p":false})",
+      R"({"k":"q","c":"k","id":7,"r":"x","p":false})",
+      R"({"k":"q","c":"k","ch":1,"id":"7","r":"x","p":false})",
+      R"({"k":"q","c":"k","ch":1,"id":7,"r":5,"p":false})",
+      R"({"k":"q","c":"k","ch":1,"id":7,"r":"x","p":1})",
+      R"({"k":"qc","c":"k","ch":1})",
+      R"({"k":"qc","c":"k","ch":1,"id":1.5})",
   };
   for (const char* text : cases) {
     PageRequest request;

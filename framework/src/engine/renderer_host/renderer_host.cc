@@ -7,14 +7,12 @@
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
 #include "include/cef_command_line.h"
-#include "ipc/page_protocol_codec.h"
+#include "ipc/browser_endpoint_win.h"
 #include "ipc/page_script.h"
+#include "ipc/page_texts.h"
 #include "ipc/pipe_channel_win.h"
-#include "ipc/renderer_message_codec.h"
 
 namespace engine {
-
-using devtools::Json;
 
 namespace {
 
@@ -22,8 +20,6 @@ namespace {
 const DWORD kConnectTimeoutMs = 30000;
 // How long a renderer whose pipe was closed may take to end by itself.
 const DWORD kEndGraceMs = 3000;
-
-using devtools::StringField;
 
 std::wstring OwnExecutable() {
   std::wstring path(MAX_PATH, L'\0');
@@ -53,14 +49,14 @@ std::string PathOf(const std::string& url) {
 }  // namespace
 
 struct RendererHost::Process {
-  ipc::PipeChannel channel;
+  ipc::BrowserEndpoint channel;
   std::string token;
   HANDLE handle = nullptr;
   bool connected = false;
   bool gone = false;
   // Sent once connected, each with the request id of a native call (empty
   // for other messages) so that the call fails if the process never is.
-  std::vector<std::pair<std::string, Json>> waiting;
+  std::vector<std::pair<std::string, ipc::ToRenderer>> waiting;
   std::thread launcher;
   // Outcome of starting the process and waiting for it to open the pipe.
   bool spawned = false;
@@ -99,7 +95,7 @@ std::string RendererHost::PageScript() {
   int stack_size = 0;
   if (cef_core::Context* context = cef_core::Context::Get())
     stack_size = context->settings().uncaught_exception_stack_size;
-  const std::string settings = Json{{"exceptions", stack_size > 0}}.dump();
+  const std::string settings = ipc::PageScriptSettings(stack_size > 0);
   const std::string marker = "%SETTINGS%";
   size_t at = script.find(marker);
   if (at != std::string::npos)
@@ -267,7 +263,7 @@ void RendererHost::Attach(std::shared_ptr<Process> process) {
   // the record alive.
   std::weak_ptr<Process> weak = process;
   process->channel.Start(
-      [this, weak](Json message) {
+      [this, weak](ipc::FromRenderer message) {
         if (std::shared_ptr<Process> p = weak.lock())
           OnRendererMessage(p, std::move(message));
       },
@@ -278,18 +274,17 @@ void RendererHost::Attach(std::shared_ptr<Process> process) {
 }
 
 void RendererHost::OnRendererMessage(std::shared_ptr<Process> process,
-                                     Json message) {
-  const ipc::MessageKind kind = ipc::KindOf(message);
+                                     ipc::FromRenderer message) {
   if (!process->connected) {
     // The first word must prove the process is the one we started.
-    ipc::Hi hi;
-    if (!ipc::Decode(message, &hi) || hi.token != process->token) {
+    const ipc::Hi* hi = std::get_if<ipc::Hi>(&message);
+    if (!hi || hi->token != process->token) {
       LOG(ERROR) << "A process that is not our renderer opened its pipe";
       process->channel.Close();
       OnRendererGone(process, "wrong peer");
       return;
     }
-    std::vector<std::pair<std::string, Json>> waiting;
+    std::vector<std::pair<std::string, ipc::ToRenderer>> waiting;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       process->connected = true;
@@ -300,48 +295,25 @@ void RendererHost::OnRendererMessage(std::shared_ptr<Process> process,
     ipc::Hello hello;
     hello.browser_id = browser_->GetIdentifier();
     hello.popup = browser_->IsPopup();
-    process->channel.Send(ipc::Encode(hello));
+    process->channel.Send(hello);
     for (auto& queued : waiting)
       process->channel.Send(queued.second);
     return;
   }
-  switch (kind) {
-    case ipc::MessageKind::kReply: {
-      ipc::Reply reply;
-      if (ipc::Decode(message, &reply)) {
-        Answer(reply.request_id, ipc::EncodePageAnswer(reply.body));
-        return;
-      }
-      break;
-    }
-    case ipc::MessageKind::kProcessMessage: {
-      ipc::ProcessMessage process_message;
-      if (!ipc::Decode(message, &process_message)) {
-        LOG(WARNING) << "Malformed process message from the renderer dropped";
-        return;
-      }
-      CefRefPtr<CefFrame> frame = browser_->GetFrame(process_message.frame_id);
-      if (!frame)
-        frame = browser_->GetMainFrame();
-      browser_->DeliverToClient(static_cast<FrameImpl*>(frame.get()),
-                                process_message.message);
-      return;
-    }
-    case ipc::MessageKind::kEval: {
-      ipc::Eval eval;
-      if (ipc::Decode(message, &eval)) {
-        RunInDocument(eval);
-        return;
-      }
-      break;
-    }
-    default:
-      LOG(WARNING) << "Unknown message from the renderer: "
-                   << ipc::TagOf(message);
-      return;
+  if (const ipc::Reply* reply = std::get_if<ipc::Reply>(&message)) {
+    Answer(reply->request_id, ipc::PageAnswerText(reply->body));
+  } else if (const ipc::ProcessMessage* process_message =
+                 std::get_if<ipc::ProcessMessage>(&message)) {
+    CefRefPtr<CefFrame> frame = browser_->GetFrame(process_message->frame_id);
+    if (!frame)
+      frame = browser_->GetMainFrame();
+    browser_->DeliverToClient(static_cast<FrameImpl*>(frame.get()),
+                              process_message->message);
+  } else if (const ipc::Eval* eval = std::get_if<ipc::Eval>(&message)) {
+    RunInDocument(*eval);
+  } else {
+    LOG(WARNING) << "A second greeting from the renderer dropped";
   }
-  LOG(WARNING) << "Malformed " << ipc::TagOf(message)
-               << " message from the renderer dropped";
 }
 
 void RendererHost::RunInDocument(const ipc::Eval& eval) {
@@ -351,10 +323,9 @@ void RendererHost::RunInDocument(const ipc::Eval& eval) {
     std::lock_guard<std::mutex> lock(mutex_);
     process = process_;
   }
-  auto answer = [process, id](const Json& result) {
+  auto answer = [process, id](ipc::PageOutcome outcome) {
     if (id != 0 && process)
-      process->channel.Send(ipc::Encode(
-          ipc::EvalResult{id, ipc::DecodePageOutcome(result)}));
+      process->channel.Send(ipc::EvalResult{id, std::move(outcome)});
   };
   CefRefPtr<CefFrame> frame = browser_->GetFrame(eval.frame_id);
   const int context_id =
@@ -362,32 +333,24 @@ void RendererHost::RunInDocument(const ipc::Eval& eval) {
                   static_cast<FrameImpl*>(frame.get())->frame_id())
             : 0;
   if (!context_id) {
-    answer({{"gone", true}});
-    return;
-  }
-  std::string expression;
-  try {
-    expression = "window.__kovrelNative(" + Json(eval.key).dump() + ", " +
-                 ipc::EncodePageOps(eval.ops).dump() + ")";
-  } catch (const std::exception&) {
-    answer({{"x", "malformed operation"}});
+    answer(ipc::PageOutcome());  // gone
     return;
   }
   cdp::runtime::Evaluate evaluate;
-  evaluate.expression = expression;
+  evaluate.expression = ipc::PageOpsExpression(eval.key, eval.ops);
   evaluate.context_id = context_id;
   evaluate.return_by_value = true;
   browser_->session().Send(
       evaluate,
       [answer](const cdp::Response<cdp::runtime::EvaluateResult>& result) {
         const cdp::runtime::RemoteObject& object = result.result.result;
-        if (!result.ok || !object.has_value) {
-          answer({{"gone", true}});
+        // The page answers with an object; anything else means the
+        // document is not the one the ops were for.
+        if (!result.ok || !object.has_value || object.value_is_string) {
+          answer(ipc::PageOutcome());
           return;
         }
-        answer(object.value_is_string
-                   ? Json(object.value)
-                   : Json::parse(object.value, nullptr, false));
+        answer(ipc::ParsePageOutcome(object.value));
       });
 }
 
@@ -396,10 +359,9 @@ void RendererHost::OnNativeCall(const cdp::fetch::RequestPaused& paused) {
   const cdp::fetch::Request& request = paused.request;
   const std::string& body_text =
       request.post_data.empty() ? request.post_data_bytes : request.post_data;
-  Json body = Json::parse(body_text, nullptr, /*allow_exceptions=*/false);
   CefRefPtr<FrameImpl> frame = browser_->FindFrameById(paused.frame_id);
   ipc::Call call;
-  if (!ipc::DecodePageRequest(body, &call.body) || !frame ||
+  if (!ipc::ParsePageRequest(body_text, &call.body) || !frame ||
       request.method != "POST") {
     LOG(WARNING) << "Refused a malformed native call from a page";
     Fail(request_id);
@@ -410,37 +372,41 @@ void RendererHost::OnNativeCall(const cdp::fetch::RequestPaused& paused) {
   call.frame.main = frame->IsMain();
   call.frame.url = frame->GetURL().ToString();
   call.frame.name = frame->GetName().ToString();
-  Json message = ipc::Encode(call);
+  // A query is sent by a page that does not wait for it: its request is
+  // answered as soon as the renderer has it, and the renderer answers
+  // nothing back (the query's answers come as process messages).
+  const bool page_waits =
+      call.body.kind != ipc::PageRequest::Kind::kQuery &&
+      call.body.kind != ipc::PageRequest::Kind::kCancelQuery;
   std::shared_ptr<Process> process;
+  bool queued = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopped_) {
-      process = nullptr;
-    } else {
+    if (!stopped_) {
       EnsureStarted();
       process = process_;
       open_requests_.insert(request_id);
       if (!process->connected) {
-        process->waiting.emplace_back(request_id, std::move(message));
-        return;
+        process->waiting.emplace_back(page_waits ? request_id : std::string(),
+                                      std::move(call));
+        queued = true;
       }
     }
   }
-  if (!process || !process->channel.Send(message))
+  if (!queued && (!process || !process->channel.Send(call))) {
     Fail(request_id);
+    return;
+  }
+  if (!page_waits)
+    Answer(request_id, "{}");
 }
 
-void RendererHost::Answer(const std::string& request_id, const Json& body) {
+void RendererHost::Answer(const std::string& request_id,
+                          const std::string& text) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!open_requests_.erase(request_id))
       return;
-  }
-  std::string text;
-  try {
-    text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-  } catch (const std::exception&) {
-    text = "{\"x\":\"unanswerable result\"}";
   }
   cdp::fetch::FulfillRequest fulfill;
   fulfill.request_id = request_id;
@@ -506,14 +472,14 @@ void RendererHost::OnRendererGone(std::shared_ptr<Process> process,
 
 void RendererHost::SendProcessMessage(int64 frame_id,
                                       CefRefPtr<CefProcessMessage> message) {
-  Deliver(ipc::Encode(ipc::ProcessMessage{frame_id, message}));
+  Deliver(ipc::ProcessMessage{frame_id, message});
 }
 
 void RendererHost::OnFrameDetached(int64 frame_id) {
-  Deliver(ipc::Encode(ipc::Released{frame_id}));
+  Deliver(ipc::Released{frame_id});
 }
 
-void RendererHost::Deliver(const Json& message) {
+void RendererHost::Deliver(ipc::ToRenderer message) {
   std::shared_ptr<Process> process;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -524,7 +490,7 @@ void RendererHost::Deliver(const Json& message) {
     }
     process = process_;
     if (!process->connected) {
-      process->waiting.emplace_back(std::string(), message);
+      process->waiting.emplace_back(std::string(), std::move(message));
       return;
     }
   }

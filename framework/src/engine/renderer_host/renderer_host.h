@@ -20,12 +20,8 @@
 #include <vector>
 
 #include "cdp/fetch.h"
-#include "devtools/devtools_connection.h"
 #include "include/cef_process_message.h"
-
-namespace ipc {
-struct Eval;
-}
+#include "ipc/renderer_messages.h"
 
 namespace engine {
 
@@ -72,11 +68,13 @@ class RendererHost {
   void Launch(std::shared_ptr<Process> process);
   // Takes the messages of a spawned process, or reports it gone.
   void Attach(std::shared_ptr<Process> process);
-  void OnRendererMessage(std::shared_ptr<Process> process, devtools::Json m);
+  void OnRendererMessage(std::shared_ptr<Process> process,
+                         ipc::FromRenderer message);
   void OnRendererGone(std::shared_ptr<Process> process,
                       const std::string& reason);
-  void Deliver(const devtools::Json& message);
-  void Answer(const std::string& request_id, const devtools::Json& body);
+  void Deliver(ipc::ToRenderer message);
+  // Fulfils the page's request with |text| (the page's JSON).
+  void Answer(const std::string& request_id, const std::string& text);
   void Fail(const std::string& request_id);
   void RunInDocument(const ipc::Eval& eval);
 
