@@ -18,7 +18,7 @@
 
 namespace client {
 
-class OsrAccessibilityMirrorWin;
+class AxTreeMirror;
 class OsrImeHandlerWin;
 class OsrRenderHandlerWin;
 
@@ -131,6 +131,9 @@ class OsrWindowWin
   void OnCaptureLost();
   void OnPaintMessage();
   bool OnEraseBkgnd();
+  // Screen readers asking for the page: the mirror's root, or the system's
+  // answer while there is none yet.
+  LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
 
   CefBrowserHost* host() const;
   // The device scale factor in use.
@@ -149,7 +152,7 @@ class OsrWindowWin
   IDropTarget* drop_target_;
   CefRenderHandler::DragOperation current_drag_op_;
   // Accessibility: the mirror of the page's tree and its root object.
-  std::unique_ptr<OsrAccessibilityMirrorWin> accessibility_handler_;
+  std::unique_ptr<AxTreeMirror> accessibility_handler_;
   IAccessible* accessibility_root_;
   bool hidden_;
 
