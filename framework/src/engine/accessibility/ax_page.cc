@@ -76,14 +76,18 @@ AxPage BuildAxPage(const cdp::accessibility::GetFullAXTreeResult& tree,
   if (!root)
     return page;
 
-  auto bounds_of = [&layout](int backend_id) {
+  auto bounds_of = [&layout, root](const cdp::accessibility::AXNode& node) {
     AxRect rect;
-    auto it = layout.bounds_by_backend_node.find(backend_id);
-    if (backend_id == 0 || it == layout.bounds_by_backend_node.end())
+    auto it = layout.bounds_by_backend_node.find(node.backend_dom_node_id);
+    if (node.backend_dom_node_id == 0 ||
+        it == layout.bounds_by_backend_node.end()) {
       return rect;
+    }
+    // The document's own box is the view: it does not scroll.
+    const bool view = &node == root;
     // Truncated toward zero, as the values carry them.
-    rect.x = static_cast<int>(it->second.x - layout.scroll_x);
-    rect.y = static_cast<int>(it->second.y - layout.scroll_y);
+    rect.x = static_cast<int>(it->second.x - (view ? 0 : layout.scroll_x));
+    rect.y = static_cast<int>(it->second.y - (view ? 0 : layout.scroll_y));
     rect.width = static_cast<int>(it->second.width);
     rect.height = static_cast<int>(it->second.height);
     return rect;
@@ -102,7 +106,7 @@ AxPage BuildAxPage(const cdp::accessibility::GetFullAXTreeResult& tree,
         out.value = node.value;
         out.description = node.description;
         out.parent_id = parent;
-        out.bounds = bounds_of(node.backend_dom_node_id);
+        out.bounds = bounds_of(node);
         if (node.focused)
           page.focus_id = out.id;  // the deepest focused node wins
         add_children(node, out.id, &out.child_ids);
