@@ -5,6 +5,8 @@
 #include <functional>
 #include <set>
 
+#include "cdp/accessibility.h"
+
 namespace engine {
 
 namespace {

@@ -10,7 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "cdp/accessibility.h"
+namespace cdp {
+namespace accessibility {
+struct GetFullAXTreeResult;
+}
+namespace dom_snapshot {
+struct CaptureSnapshotResult;
+}
+}  // namespace cdp
 
 namespace engine {
 
