@@ -374,7 +374,8 @@ class AxElement final : public IAccessible {
     return state_->page->Find(node_id_);
   }
 
-  // The node a child variant names: CHILDID_SELF this one, n its n-th child.
+  // The node a child variant names: CHILDID_SELF this one, n its n-th
+  // child, -id the page's node of that id.
   HRESULT Resolve(const VARIANT& child, int* id) const {
     const AxPageNode* node = Node();
     if (!node)
@@ -383,6 +384,14 @@ class AxElement final : public IAccessible {
       return E_INVALIDARG;
     if (child.lVal == CHILDID_SELF) {
       *id = node_id_;
+      return S_OK;
+    }
+    // A negative child id names any node of the page by its id, as window
+    // events name the node they are about.
+    if (child.lVal < 0) {
+      if (!Page()->Find(-child.lVal))
+        return E_INVALIDARG;
+      *id = -child.lVal;
       return S_OK;
     }
     if (child.lVal < 1 ||

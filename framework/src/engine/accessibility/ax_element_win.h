@@ -21,6 +21,7 @@ namespace engine {
 extern const IID kIidIAccessible;
 
 // A new object with one reference, for |node_id| of |state|'s page.
+// Window events name a node by the child id -|node_id| of the page's root.
 IAccessible* CreateAxElement(std::shared_ptr<AxWindowState> state, int node_id);
 
 // The MSAA role of a node role name.

@@ -105,8 +105,17 @@ BrowserImpl::BrowserImpl(int id,
                 &auth_,        &certificates_, &title_,   &renderer_script_,
                 &page_hooks_,  &console_,      &dialogs_, &screen_,
                 &preferences_, &offscreen_,    &cursor_,  &accessibility_} {
-  accessibility_.set_on_change(
-      [this] { accessible_window_->page = accessibility_.page(); });
+  accessibility_.set_on_change([this] {
+    const int focus_before =
+        accessible_window_->page ? accessible_window_->page->focus_id : -1;
+    accessible_window_->page = accessibility_.page();
+    const int focus = accessible_window_->page->focus_id;
+    // Screen readers follow the focus through the window's events.
+    if (accessible_window_->hwnd && focus != focus_before && focus > 0) {
+      NotifyWinEvent(EVENT_OBJECT_FOCUS, accessible_window_->hwnd, OBJID_CLIENT,
+                     -focus);
+    }
+  });
   for (PageFeature* feature : features_)
     feature->Subscribe(session_);
   SubscribeLifetime();
