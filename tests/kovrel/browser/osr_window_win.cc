@@ -7,6 +7,8 @@
 #include "include/wrapper/cef_closure_task.h"
 #include "tests/kovrel/browser/main_message_loop.h"
 #include "tests/kovrel/browser/osr_accessibility_mirror_win.h"
+#include "tests/kovrel/browser/osr_accessible_win.h"
+#include "tests/kovrel/browser/osr_ax_node_win.h"
 #include "tests/kovrel/browser/osr_client_handler.h"
 #include "tests/kovrel/browser/osr_cursor_win.h"
 #include "tests/kovrel/browser/osr_d3d11_render_handler_win.h"
@@ -322,6 +324,10 @@ void OsrWindowWin::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
   }
 
   browser_ = nullptr;
+  // The mirror holds the browser; objects screen readers still hold are
+  // cut off from their nodes.
+  accessibility_root_ = nullptr;
+  accessibility_handler_.reset();
   if (render_handler_)
     render_handler_->AttachBrowser(nullptr);
   Destroy();
@@ -575,11 +581,29 @@ void OsrWindowWin::OnIMECancelCompositionEvent() {
 
 void OsrWindowWin::OnAccessibilityTreeChange(CefRefPtr<CefValue> value) {
   CEF_REQUIRE_UI_THREAD();
-  // The accessibility mirror is not built yet.
+  if (accessibility_handler_)
+    accessibility_handler_->UpdateTree(value);
+  else
+    accessibility_handler_ = std::make_unique<AxTreeMirror>(value, browser_);
+  AxNode* root = accessibility_handler_->RootNode();
+  accessibility_root_ = root ? root->AccessibleObject(nullptr) : nullptr;
 }
 
 void OsrWindowWin::OnAccessibilityLocationChange(CefRefPtr<CefValue> value) {
   CEF_REQUIRE_UI_THREAD();
+  if (accessibility_handler_)
+    accessibility_handler_->UpdateLocations(value);
+}
+
+LRESULT OsrWindowWin::OnGetObject(WPARAM wParam, LPARAM lParam) {
+  if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT)) {
+    if (accessibility_root_)
+      return LresultFromObject(kAxIidIAccessible, wParam, accessibility_root_);
+    // The framework sends trees only once asked to.
+    if (browser_)
+      browser_->GetHost()->SetAccessibilityState(STATE_ENABLED);
+  }
+  return DefWindowProcW(hwnd_, WM_GETOBJECT, wParam, lParam);
 }
 
 // static
@@ -684,6 +708,9 @@ LRESULT CALLBACK OsrWindowWin::OsrWndProc(HWND hWnd,
         break;
       // The renderer paints every pixel.
       return 0;
+
+    case WM_GETOBJECT:
+      return self->OnGetObject(wParam, lParam);
 
     case WM_NCDESTROY:
       SetUserDataPtr(hWnd, nullptr);

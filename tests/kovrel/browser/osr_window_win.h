@@ -19,7 +19,7 @@
 
 namespace client {
 
-class OsrAccessibilityMirrorWin;
+class AxTreeMirror;
 class OsrDropTarget;
 class OsrImeHandlerWin;
 class OsrRenderHandlerWin;
@@ -151,6 +151,9 @@ class OsrWindowWin
   void OnIMEStartComposition();
   void OnIMEComposition(UINT message, WPARAM wParam, LPARAM lParam);
   void OnIMECancelCompositionEvent();
+  // Screen readers asking for the page: the mirror's root, or the system's
+  // answer while there is none yet.
+  LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
 
   CefBrowserHost* host() const;
   // The device scale factor in use.
@@ -169,7 +172,7 @@ class OsrWindowWin
   OsrDropTarget* drop_target_;
   CefRenderHandler::DragOperation current_drag_op_;
   // Accessibility: the mirror of the page's tree and its root object.
-  std::unique_ptr<OsrAccessibilityMirrorWin> accessibility_handler_;
+  std::unique_ptr<AxTreeMirror> accessibility_handler_;
   IAccessible* accessibility_root_;
   bool hidden_;
 

@@ -104,10 +104,24 @@ BrowserImpl::BrowserImpl(int id,
       renderer_script_(renderer_),
       page_hooks_(this, &frames_, &input_.sent_keys()),
       preferences_(this, request_context_->preferences()),
+      accessibility_(this),
+      accessible_window_(std::make_shared<AxWindowState>()),
       features_{&frames_,      &navigation_,   &domains_, &interception_,
                 &auth_,        &certificates_, &title_,   &renderer_script_,
                 &page_hooks_,  &console_,      &dialogs_, &screen_,
-                &preferences_, &offscreen_,    &cursor_,  &drag_source_} {
+                &preferences_, &offscreen_,    &cursor_,  &drag_source_,
+                &accessibility_} {
+  accessibility_.set_on_change([this] {
+    const int focus_before =
+        accessible_window_->page ? accessible_window_->page->focus_id : -1;
+    accessible_window_->page = accessibility_.page();
+    const int focus = accessible_window_->page->focus_id;
+    // Screen readers follow the focus through the window's events.
+    if (accessible_window_->hwnd && focus != focus_before && focus > 0) {
+      NotifyWinEvent(EVENT_OBJECT_FOCUS, accessible_window_->hwnd, OBJID_CLIENT,
+                     -focus);
+    }
+  });
   for (PageFeature* feature : features_)
     feature->Subscribe(session_);
   SubscribeLifetime();
@@ -291,6 +305,7 @@ void BrowserImpl::OnReady() {
       window_info_.parent_window) {
     window_ = BrowserWindow::Create(this, window_info_);
     if (window_) {
+      SetUpAccessibleWindow();
       RECT client;
       GetClientRect(window_->hwnd(), &client);
       OnViewResized(client.right, client.bottom);
@@ -547,6 +562,10 @@ void BrowserImpl::SetFocus(bool focus) {
 }
 
 CefWindowHandle BrowserImpl::GetWindowHandle() {
+  // A windowless browser has no window of its own; it is known by the one
+  // the application shows it in (where its accessibility events go).
+  if (window_info_.windowless_rendering_enabled)
+    return window_info_.parent_window;
   return window_ ? window_->hwnd() : nullptr;
 }
 
@@ -814,9 +833,26 @@ CefRefPtr<CefNavigationEntry> BrowserImpl::GetVisibleNavigationEntry() {
 void BrowserImpl::SetAccessibilityState(cef_state_t accessibility_state) {
   // The default leaves the browser as it is: off until asked for.
   if (accessibility_state == STATE_ENABLED)
-    session_.Send(cdp::accessibility::Enable{});
+    accessibility_.SetEnabled(true);
   else if (accessibility_state == STATE_DISABLED)
-    session_.Send(cdp::accessibility::Disable{});
+    accessibility_.SetEnabled(false);
+}
+
+void BrowserImpl::SetUpAccessibleWindow() {
+  accessible_window_->page = accessibility_.page();
+  // The state outlives the window (screen readers keep its objects), and
+  // the window empties it when it goes, which ends this reference too.
+  CefRefPtr<BrowserImpl> self(this);
+  accessible_window_->click = [self](int x, int y) {
+    CefMouseEvent event;
+    event.x = x;
+    event.y = y;
+    self->SendMouseClickEvent(event, MBT_LEFT, false, 1);
+    self->SendMouseClickEvent(event, MBT_LEFT, true, 1);
+  };
+  window_->SetAccessibility(accessible_window_, [self] {
+    self->SetAccessibilityState(STATE_ENABLED);
+  });
 }
 
 void BrowserImpl::SetAutoResizeEnabled(bool enabled,

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "cdp/session.h"
+#include "engine/accessibility/ax_window_state_win.h"
+#include "engine/accessibility/page_accessibility.h"
 #include "engine/browser/console.h"
 #include "engine/browser/finder.h"
 #include "engine/browser/frame_impl.h"
@@ -269,6 +271,8 @@ class BrowserImpl : public CefBrowser,
   void OnReady();
   void SubscribeLifetime();
   void OnClosed();
+  // Lets the windowed browser's window answer screen readers.
+  void SetUpAccessibleWindow();
 
   const int id_;
   const CefRefPtr<CefClient> client_;
@@ -303,6 +307,9 @@ class BrowserImpl : public CefBrowser,
   RendererScript renderer_script_;
   PageHooks page_hooks_;
   PreferenceEffects preferences_;
+  PageAccessibility accessibility_;
+  // What the windowed browser's accessible objects read; UI thread.
+  const std::shared_ptr<AxWindowState> accessible_window_;
   // Every feature of the page, in the order they are switched on and hear
   // an event they share.
   const std::vector<PageFeature*> features_;

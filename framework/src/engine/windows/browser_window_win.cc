@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "cdp/input.h"
+#include "engine/accessibility/ax_element_win.h"
 #include "engine/browser/browser_impl.h"
 #include "engine/ui_task.h"
 #include "engine/windows/drop_target_win.h"
@@ -81,6 +82,11 @@ IDropTarget* BrowserWindow::drop_target() {
 }
 
 BrowserWindow::~BrowserWindow() {
+  if (accessibility_) {
+    accessibility_->hwnd = nullptr;
+    accessibility_->page.reset();
+    accessibility_->click = nullptr;
+  }
   if (drop_target_)
     drop_target_->Revoke();
   if (hwnd_) {
@@ -149,8 +155,36 @@ LRESULT CALLBACK BrowserWindow::WindowProc(HWND hwnd,
   return self->HandleMessage(message, w, l);
 }
 
+void BrowserWindow::SetAccessibility(std::shared_ptr<AxWindowState> state,
+                                     std::function<void()> enable) {
+  accessibility_ = std::move(state);
+  accessibility_->hwnd = hwnd_;
+  enable_accessibility_ = std::move(enable);
+}
+
+LRESULT BrowserWindow::OnGetObject(WPARAM w, LPARAM l) {
+  if (static_cast<LONG>(l) != static_cast<LONG>(OBJID_CLIENT) ||
+      !accessibility_) {
+    return DefWindowProcW(hwnd_, WM_GETOBJECT, w, l);
+  }
+  if (accessibility_->page && accessibility_->page->root_id >= 0) {
+    IAccessible* root =
+        CreateAxElement(accessibility_, accessibility_->page->root_id);
+    LRESULT result = LresultFromObject(kIidIAccessible, w, root);
+    root->Release();
+    return result;
+  }
+  // The first question turns accessibility on; until the page's tree has
+  // been read the window answers as a plain one.
+  if (enable_accessibility_)
+    enable_accessibility_();
+  return DefWindowProcW(hwnd_, WM_GETOBJECT, w, l);
+}
+
 LRESULT BrowserWindow::HandleMessage(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
+    case WM_GETOBJECT:
+      return OnGetObject(w, l);
     case WM_PAINT:
       Paint();
       return 0;

@@ -9,10 +9,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "engine/accessibility/ax_window_state_win.h"
 #include "engine/windows/frame_decoder_win.h"
 #include "include/internal/cef_types_win.h"
 
@@ -46,6 +48,13 @@ class BrowserWindow {
   // leave the window blank; UI thread.
   void ExpectPicture();
 
+  // Screen readers asking the window for its page are answered from
+  // |state|, which the window names itself in and empties when it goes;
+  // until a reading exists, |enable| is asked to switch accessibility on.
+  // UI thread.
+  void SetAccessibility(std::shared_ptr<AxWindowState> state,
+                        std::function<void()> enable);
+
  private:
   BrowserWindow(BrowserImpl* browser);
   static LRESULT CALLBACK WindowProc(HWND hwnd,
@@ -53,6 +62,7 @@ class BrowserWindow {
                                      WPARAM w,
                                      LPARAM l);
   LRESULT HandleMessage(UINT message, WPARAM w, LPARAM l);
+  LRESULT OnGetObject(WPARAM w, LPARAM l);
   void Paint();
   void ShowFrame(const DecodedFrame& frame);
   void OnMouse(UINT message, WPARAM w, LPARAM l);
@@ -73,6 +83,8 @@ class BrowserWindow {
   int frames_since_settle_request_ = 0;
   int click_count_ = 0;
   bool mouse_tracking_ = false;
+  std::shared_ptr<AxWindowState> accessibility_;
+  std::function<void()> enable_accessibility_;
 };
 
 }  // namespace engine
