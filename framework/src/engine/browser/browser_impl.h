@@ -17,6 +17,7 @@
 
 #include "cdp/session.h"
 #include "engine/browser/console.h"
+#include "engine/browser/devtools_front_end.h"
 #include "engine/browser/finder.h"
 #include "engine/browser/frame_impl.h"
 #include "engine/browser/frame_tree.h"
@@ -80,6 +81,11 @@ class BrowserImpl : public CefBrowser,
 
   // The engine is going away without a close sequence.
   void Abandon();
+  // |observer| runs on the UI thread once the browser has closed, after the
+  // client heard OnBeforeClose.
+  void set_close_observer(std::function<void()> observer) {
+    close_observer_ = std::move(observer);
+  }
   // The browser process or the connection died: the page's requests end
   // (so the application's handlers of them stop), the client hears that its
   // page is gone as for a crashed renderer, and commands wait for the page
@@ -180,7 +186,7 @@ class BrowserImpl : public CefBrowser,
                     const CefBrowserSettings& settings,
                     const CefPoint& inspect_element_at) override;
   void CloseDevTools() override;
-  bool HasDevTools() override { return false; }
+  bool HasDevTools() override;
   int ExecuteDevToolsMethod(int message_id,
                             const CefString& method,
                             CefRefPtr<CefDictionaryValue> params) override;
@@ -310,6 +316,8 @@ class BrowserImpl : public CefBrowser,
   bool closing_ = false;
   bool audio_muted_ = false;
   std::unique_ptr<BrowserWindow> window_;  // UI thread
+  CefRefPtr<DevToolsFrontEnd> devtools_;   // UI thread; null without
+  std::function<void()> close_observer_;  // UI thread
   // Navigations started when the page was lost: a later count means the
   // client chose where to go next.
   std::atomic<int> navigations_at_loss_{-1};
