@@ -142,5 +142,28 @@ TEST_F(DevToolsWindowTest, SocketAdmitsOnlyTheFrontEndAndGoesWithIt) {
   EXPECT_NE("", client_->WaitFor("OnConsoleMessage 2 PROBE2=refused"));
 }
 
+TEST_F(DevToolsWindowTest, WindowedDevToolsDrawInTheWindowGiven) {
+  HWND parent = CreateParentWindow(1000, 700);
+  ASSERT_TRUE(parent);
+  CefWindowInfo child;
+  RECT rect = {0, 0, 1000, 700};
+  child.SetAsChild(parent, rect);
+  CefRefPtr<RecordingClient> devtools_client = new RecordingClient();
+  browser_->GetHost()->ShowDevTools(child, devtools_client.get(),
+                                    CefBrowserSettings(), CefPoint());
+  ASSERT_NE("", devtools_client->WaitFor("OnAfterCreated"));
+  CefRefPtr<CefBrowser> devtools = devtools_client->browser();
+  ASSERT_TRUE(devtools);
+  HWND window =
+      OnUi<HWND>([devtools] { return devtools->GetHost()->GetWindowHandle(); });
+  ASSERT_TRUE(window);
+  EXPECT_EQ(parent, GetParent(window));
+  EXPECT_TRUE(FrontEndShows(devtools, "marker-before-devtools"));
+
+  browser_->GetHost()->CloseDevTools();
+  EXPECT_NE("", devtools_client->WaitFor("OnBeforeClose"));
+  RunOnUi([parent] { DestroyWindow(parent); });
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -10,6 +10,7 @@
 #include "cdp/target.h"
 #include "engine/browser/engine_channel.h"
 #include "engine/browser/page_attachments.h"
+#include "engine/context/extension_impl.h"
 #include "engine/engine.h"
 #include "engine/network/image_download.h"
 #include "engine/network/url_mapping.h"
@@ -124,6 +125,10 @@ void BrowserImpl::PostUi(std::function<void()> task) {
 }
 
 void BrowserImpl::Create(const std::string& url) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    first_url_ = url;
+  }
   // A renderer process takes a while to start under Wine; it starts while
   // the page is being made, not after.
   renderer_->Start();
@@ -694,6 +699,18 @@ void BrowserImpl::CloseDevTools() {
   }
   if (devtools_)
     devtools_->Close();
+}
+
+CefRefPtr<CefExtension> BrowserImpl::GetExtension() {
+  // An extension's page, by its address; before the page has one, by the
+  // address it was made for (the client asks as soon as it is created).
+  CefRefPtr<FrameImpl> main = frames_.main();
+  std::string url = main ? main->GetURL().ToString() : std::string();
+  if (url.empty()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    url = first_url_;
+  }
+  return ExtensionImpl::ForUrl(url).get();
 }
 
 bool BrowserImpl::HasDevTools() {

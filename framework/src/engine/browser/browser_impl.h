@@ -242,7 +242,7 @@ class BrowserImpl : public CefBrowser,
   void SetAutoResizeEnabled(bool enabled,
                             const CefSize& min_size,
                             const CefSize& max_size) override;
-  CefRefPtr<CefExtension> GetExtension() override { return nullptr; }
+  CefRefPtr<CefExtension> GetExtension() override;
   bool IsBackgroundHost() override { return false; }
   void SetAudioMuted(bool mute) override;
   bool IsAudioMuted() override;
@@ -313,6 +313,7 @@ class BrowserImpl : public CefBrowser,
 
   std::mutex mutex_;  // guards the browser's own state below
   std::string target_id_;
+  std::string first_url_;  // what Create() was asked to show
   bool closing_ = false;
   bool audio_muted_ = false;
   std::unique_ptr<BrowserWindow> window_;  // UI thread
