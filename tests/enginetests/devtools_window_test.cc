@@ -95,6 +95,24 @@ TEST_F(DevToolsWindowTest, FrontEndInspectsThePageAndClosesOnRequest) {
   EXPECT_FALSE(HasDevTools(browser_));
 }
 
+TEST_F(DevToolsWindowTest, ClosingAtOnceLeavesNoDevTools) {
+  CefRefPtr<RecordingClient> devtools_client = new RecordingClient();
+  ShowDevTools(browser_, devtools_client);
+  browser_->GetHost()->CloseDevTools();
+  for (int i = 0; i < 100 && HasDevTools(browser_); ++i)
+    Sleep(100);
+  EXPECT_FALSE(HasDevTools(browser_));
+  // Whatever was made by then is gone too, and DevTools open again.
+  if (devtools_client->WaitFor("OnAfterCreated", 2000) != "")
+    EXPECT_NE("", devtools_client->WaitFor("OnBeforeClose"));
+  CefRefPtr<RecordingClient> again = new RecordingClient();
+  ShowDevTools(browser_, again);
+  ASSERT_NE("", again->WaitFor("OnAfterCreated"));
+  EXPECT_TRUE(FrontEndShows(again->browser(), "marker-before-devtools"));
+  browser_->GetHost()->CloseDevTools();
+  EXPECT_NE("", again->WaitFor("OnBeforeClose"));
+}
+
 TEST_F(DevToolsWindowTest, SocketAdmitsOnlyTheFrontEndAndGoesWithIt) {
   CefRefPtr<RecordingClient> devtools_client = new RecordingClient();
   ShowDevTools(browser_, devtools_client);

@@ -179,6 +179,18 @@ void DevToolsFrontEnd::OnWebSocketRequest(CefRefPtr<CefServer> server,
     if (accept)
       connection_id_ = connection_id;
   }
+  CefRefPtr<CefBrowser> closing_browser;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closing_)
+      closing_browser = browser_;
+  }
+  if (closing_browser) {
+    callback->Cancel();
+    CefRefPtr<CefBrowser> browser = closing_browser;
+    PostTo(TID_UI, [browser] { browser->GetHost()->CloseBrowser(false); });
+    return;
+  }
   if (!accept) {
     LOG(WARNING) << "A connection to the DevTools socket from "
                  << client_address.ToString() << " was refused.";
@@ -271,13 +283,18 @@ void DevToolsFrontEnd::Close() {
     server = server_;
   }
   EndRelay();
-  if (server)
-    server->Shutdown();
   // The closed hook follows once the browser is gone; a browser not made
   // yet never will be, and a socket not listening yet is shut down when
   // it does.
-  if (browser)
-    browser->GetHost()->CloseBrowser(false);
+  if (!browser) {
+    if (server)
+      server->Shutdown();
+    return;
+  }
+  // A browser whose page is still being made cannot close yet; the socket
+  // stays until it is gone, and the front end's knock, once its page runs,
+  // asks again.
+  browser->GetHost()->CloseBrowser(false);
 }
 
 void DevToolsFrontEnd::OnBrowserClosed() {
