@@ -497,13 +497,13 @@ class ExtensionLoadRecorder : public CefExtensionHandler {
   IMPLEMENT_REFCOUNTING(ExtensionLoadRecorder);
 };
 
-TEST_F(RequestContextTest, ExtensionLoadingFailsHonestly) {
+TEST_F(RequestContextTest, ExtensionFromAMissingFolderFails) {
   CefRefPtr<CefRequestContext> context = CefRequestContext::GetGlobalContext();
   CefRefPtr<ExtensionLoadRecorder> handler = new ExtensionLoadRecorder();
   context->LoadExtension("C:\\kovrel-tests\\extension", nullptr, handler);
   std::vector<cef_errorcode_t> results = handler->WaitForFailure();
   ASSERT_EQ(1u, results.size());
-  EXPECT_EQ(ERR_NOT_IMPLEMENTED, results[0]);
+  EXPECT_EQ(ERR_FILE_NOT_FOUND, results[0]);
   EXPECT_TRUE(handler->on_ui_thread());
   EXPECT_FALSE(handler->loaded());
   std::vector<CefString> ids = {"left over"};

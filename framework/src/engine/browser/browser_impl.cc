@@ -10,6 +10,7 @@
 #include "cdp/target.h"
 #include "engine/browser/engine_channel.h"
 #include "engine/browser/page_attachments.h"
+#include "engine/context/extension_impl.h"
 #include "engine/engine.h"
 #include "engine/network/image_download.h"
 #include "engine/network/url_mapping.h"
@@ -143,6 +144,10 @@ void BrowserImpl::PostUi(std::function<void()> task) {
 }
 
 void BrowserImpl::Create(const std::string& url) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    first_url_ = url;
+  }
   // A renderer process takes a while to start under Wine; it starts while
   // the page is being made, not after.
   renderer_->Start();
@@ -385,6 +390,14 @@ void BrowserImpl::OnClosed() {
     self->frames_.DetachAll();
     if (handler)
       handler->OnBeforeClose(self.get());
+    // DevTools go with the page they inspect.
+    if (self->devtools_)
+      self->devtools_->Close();
+    if (self->close_observer_) {
+      std::function<void()> observer;
+      observer.swap(self->close_observer_);
+      observer();
+    }
     if (Engine* engine = Engine::Get())
       engine->RemoveBrowser(self->id_);
   });
@@ -649,10 +662,84 @@ void BrowserImpl::ShowDevTools(const CefWindowInfo& windowInfo,
                                CefRefPtr<CefClient> client,
                                const CefBrowserSettings& settings,
                                const CefPoint& inspect_element_at) {
-  LOG(WARNING) << "ShowDevTools is not supported by this framework.";
+  CefRefPtr<BrowserImpl> self(this);
+  if (!CefCurrentlyOn(TID_UI)) {
+    PostUi([self, windowInfo, client, settings, inspect_element_at] {
+      self->ShowDevTools(windowInfo, client, settings, inspect_element_at);
+    });
+    return;
+  }
+  if (closed_)
+    return;
+  if (devtools_) {
+    if (CefRefPtr<CefBrowser> shown = devtools_->browser())
+      shown->GetHost()->SetFocus(true);
+    return;
+  }
+  DevToolsFrontEnd::Hooks hooks;
+  // The DevTools browser is a popup of this one in the application's eyes,
+  // handled by the client it names (this browser's when it names none).
+  // Its page lives in the global context: the front end is Chromium's own
+  // page, not the inspected page's.
+  CefRefPtr<CefClient> devtools_client = client ? client : client_;
+  hooks.open = [windowInfo, devtools_client, settings](
+                   const std::string& url,
+                   std::function<void()> on_closed) -> CefRefPtr<CefBrowser> {
+    Engine* engine = Engine::Get();
+    if (!engine)
+      return nullptr;
+    CefRefPtr<BrowserImpl> browser =
+        new BrowserImpl(engine->NextBrowserId(), devtools_client, windowInfo,
+                        settings, /*is_popup=*/true, nullptr);
+    browser->set_close_observer(std::move(on_closed));
+    engine->AddBrowser(browser);
+    browser->Create(url);
+    return browser.get();
+  };
+  // The front end's session is attached from within this page's own
+  // session: the browser target then announces it to this page only, and
+  // nothing that watches the browser's new pages mistakes it for one.
+  hooks.attach = [self](std::function<void(const std::string&)> done) {
+    self->session_.Send(
+        cdp::target::AttachToTarget{self->target_id()},
+        [done](const cdp::Response<cdp::target::AttachToTargetResult>& r) {
+          done(r.ok ? r.result.session_id : std::string());
+        });
+  };
+  hooks.detach = [self](const std::string& session_id) {
+    self->session_.Send(cdp::target::DetachFromTarget{session_id});
+  };
+  hooks.closed = [self] { self->devtools_ = nullptr; };
+  devtools_ = new DevToolsFrontEnd(std::move(hooks));
+  if (!devtools_->Start())
+    devtools_ = nullptr;
 }
 
-void BrowserImpl::CloseDevTools() {}
+void BrowserImpl::CloseDevTools() {
+  CefRefPtr<BrowserImpl> self(this);
+  if (!CefCurrentlyOn(TID_UI)) {
+    PostUi([self] { self->CloseDevTools(); });
+    return;
+  }
+  if (devtools_)
+    devtools_->Close();
+}
+
+CefRefPtr<CefExtension> BrowserImpl::GetExtension() {
+  // An extension's page, by its address; before the page has one, by the
+  // address it was made for (the client asks as soon as it is created).
+  CefRefPtr<FrameImpl> main = frames_.main();
+  std::string url = main ? main->GetURL().ToString() : std::string();
+  if (url.empty()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    url = first_url_;
+  }
+  return ExtensionImpl::ForUrl(url).get();
+}
+
+bool BrowserImpl::HasDevTools() {
+  return devtools_ != nullptr;
+}
 
 int BrowserImpl::ExecuteDevToolsMethod(int message_id,
                                        const CefString& method,

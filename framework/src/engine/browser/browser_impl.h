@@ -19,6 +19,7 @@
 #include "engine/accessibility/ax_window_state_win.h"
 #include "engine/accessibility/page_accessibility.h"
 #include "engine/browser/console.h"
+#include "engine/browser/devtools_front_end.h"
 #include "engine/browser/finder.h"
 #include "engine/browser/frame_impl.h"
 #include "engine/browser/frame_tree.h"
@@ -83,6 +84,11 @@ class BrowserImpl : public CefBrowser,
 
   // The engine is going away without a close sequence.
   void Abandon();
+  // |observer| runs on the UI thread once the browser has closed, after the
+  // client heard OnBeforeClose.
+  void set_close_observer(std::function<void()> observer) {
+    close_observer_ = std::move(observer);
+  }
   // The browser process or the connection died: the page's requests end
   // (so the application's handlers of them stop), the client hears that its
   // page is gone as for a crashed renderer, and commands wait for the page
@@ -183,7 +189,7 @@ class BrowserImpl : public CefBrowser,
                     const CefBrowserSettings& settings,
                     const CefPoint& inspect_element_at) override;
   void CloseDevTools() override;
-  bool HasDevTools() override { return false; }
+  bool HasDevTools() override;
   int ExecuteDevToolsMethod(int message_id,
                             const CefString& method,
                             CefRefPtr<CefDictionaryValue> params) override;
@@ -239,7 +245,7 @@ class BrowserImpl : public CefBrowser,
   void SetAutoResizeEnabled(bool enabled,
                             const CefSize& min_size,
                             const CefSize& max_size) override;
-  CefRefPtr<CefExtension> GetExtension() override { return nullptr; }
+  CefRefPtr<CefExtension> GetExtension() override;
   bool IsBackgroundHost() override { return false; }
   void SetAudioMuted(bool mute) override;
   bool IsAudioMuted() override;
@@ -316,9 +322,12 @@ class BrowserImpl : public CefBrowser,
 
   std::mutex mutex_;  // guards the browser's own state below
   std::string target_id_;
+  std::string first_url_;  // what Create() was asked to show
   bool closing_ = false;
   bool audio_muted_ = false;
   std::unique_ptr<BrowserWindow> window_;  // UI thread
+  CefRefPtr<DevToolsFrontEnd> devtools_;   // UI thread; null without
+  std::function<void()> close_observer_;  // UI thread
   // Navigations started when the page was lost: a later count means the
   // client chose where to go next.
   std::atomic<int> navigations_at_loss_{-1};

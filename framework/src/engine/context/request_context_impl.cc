@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/context.h"
+#include "engine/context/extension_impl.h"
 #include "engine/ui_task.h"
 #include "include/base/cef_logging.h"
 
@@ -117,18 +118,31 @@ bool RequestContextImpl::IsSharingWith(CefRefPtr<CefRequestContext> other) {
 void RequestContextImpl::LoadExtension(const CefString& root_directory,
                                        CefRefPtr<CefDictionaryValue> manifest,
                                        CefRefPtr<CefExtensionHandler> handler) {
-  LOG(WARNING) << "The extension in " << root_directory.ToString()
-               << " was not loaded: this browser engine cannot load "
-                  "extensions.";
-  if (!handler)
-    return;
-  PostTo(TID_UI,
-         [handler] { handler->OnExtensionLoadFailed(ERR_NOT_IMPLEMENTED); });
+  ExtensionImpl::Load(root_directory.ToWString(), manifest, handler, this);
+}
+
+bool RequestContextImpl::DidLoadExtension(const CefString& extension_id) {
+  CefRefPtr<ExtensionImpl> extension =
+      ExtensionImpl::Find(extension_id.ToString());
+  return extension && IsSame(extension->GetLoaderContext());
+}
+
+// Chromium loads extensions for the whole browser process, so every
+// context has every loaded extension.
+bool RequestContextImpl::HasExtension(const CefString& extension_id) {
+  return ExtensionImpl::Find(extension_id.ToString()) != nullptr;
 }
 
 bool RequestContextImpl::GetExtensions(std::vector<CefString>& extension_ids) {
   extension_ids.clear();
+  for (const std::string& id : ExtensionImpl::LoadedIds())
+    extension_ids.push_back(id);
   return true;
+}
+
+CefRefPtr<CefExtension> RequestContextImpl::GetExtension(
+    const CefString& extension_id) {
+  return ExtensionImpl::Find(extension_id.ToString()).get();
 }
 
 }  // namespace engine

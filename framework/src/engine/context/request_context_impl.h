@@ -50,14 +50,10 @@ class RequestContextImpl : public CefRequestContext {
   void LoadExtension(const CefString& root_directory,
                      CefRefPtr<CefDictionaryValue> manifest,
                      CefRefPtr<CefExtensionHandler> handler) override;
-  bool DidLoadExtension(const CefString& extension_id) override {
-    return false;
-  }
-  bool HasExtension(const CefString& extension_id) override { return false; }
+  bool DidLoadExtension(const CefString& extension_id) override;
+  bool HasExtension(const CefString& extension_id) override;
   bool GetExtensions(std::vector<CefString>& extension_ids) override;
-  CefRefPtr<CefExtension> GetExtension(const CefString& extension_id) override {
-    return nullptr;
-  }
+  CefRefPtr<CefExtension> GetExtension(const CefString& extension_id) override;
 
  private:
   const std::shared_ptr<BrowserContext> storage_;
