@@ -8,6 +8,15 @@ void CloseTopLevelWindow(HWND browser_window) {
   HWND top = GetAncestor(browser_window, GA_ROOT);
   if (!top || top == browser_window)
     return;
+  CloseTopLevelWindowOf(top);
+}
+
+void CloseTopLevelWindowOf(HWND parent) {
+  if (!parent || !IsWindow(parent))
+    return;
+  HWND top = GetAncestor(parent, GA_ROOT);
+  if (!top)
+    return;
   if (GetWindowThreadProcessId(top, nullptr) == GetCurrentThreadId())
     SendMessageW(top, WM_CLOSE, 0, 0);
   else
