@@ -17,7 +17,9 @@ namespace engine {
 void CloseTopLevelWindow(HWND browser_window);
 
 // The same for a browser whose own window was never made: the top-level
-// window of |parent| (|parent| itself when it is one) is asked to close.
+// window of |parent| (|parent| itself when it is one) is asked to close,
+// when it is shown. A hidden one may be a holder of browsers waiting for
+// their place (a temporary parent), which must outlive this browser.
 void CloseTopLevelWindowOf(HWND parent);
 
 }  // namespace engine
