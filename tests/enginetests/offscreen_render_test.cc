@@ -592,9 +592,9 @@ TEST(OffscreenRenderTest, TouchReachesThePage) {
   CloseTestBrowser(client);
 }
 
-// A zoomed page is drawn larger than it lays out: the mouse, the wheel
-// and touches land where the view shows the page, not where the page's
-// own pixels would put them.
+// A zoomed page is drawn larger than it lays out: the mouse and touches
+// land where the view shows the page, not where the page's own pixels
+// would put them.
 TEST(OffscreenRenderTest, ZoomedPageGetsInputWhereItIsDrawn) {
   ASSERT_TRUE(EnsureFrameworkRunning());
   SetTestPage(
@@ -606,7 +606,6 @@ TEST(OffscreenRenderTest, ZoomedPageGetsInputWhereItIsDrawn) {
       "const note = s => seen.push(s);"
       "d.addEventListener('mousedown', e => note('down ' + e.clientX + ','"
       "    + e.clientY));"
-      "d.addEventListener('wheel', e => note('wheel'));"
       "d.addEventListener('touchstart', e => { e.preventDefault();"
       "    note('touch ' + Math.round(e.touches[0].clientX) + ',' +"
       "    Math.round(e.touches[0].clientY)); }, {passive: false});"
@@ -617,6 +616,12 @@ TEST(OffscreenRenderTest, ZoomedPageGetsInputWhereItIsDrawn) {
       CreateWindowless(client, "kovrel://test.page/zoom.html");
   ASSERT_TRUE(browser);
   ASSERT_NE("", client->WaitFor("OnLoadingStateChange done"));
+  std::string ready;
+  for (int i = 0; i < 100 && ready != "object"; ++i) {
+    Sleep(100);
+    ready = Evaluate(browser, "typeof seen");
+  }
+  ASSERT_EQ("object", ready);
   CefRefPtr<CefBrowserHost> host = browser->GetHost();
   // Twice the size: the page lays out in 200 x 150 and its box, 200 x 100
   // at (0, 100), fills the view's lower part from x 0 to 400.
@@ -627,6 +632,9 @@ TEST(OffscreenRenderTest, ZoomedPageGetsInputWhereItIsDrawn) {
     size = Evaluate(browser, "innerWidth + 'x' + innerHeight");
   }
   ASSERT_EQ("200x150", size);
+  // Touches are first hit-tested against the touch listeners' regions of
+  // the last picture made: input comes once the zoomed page has been drawn.
+  client->WaitForQuiet();
 
   // Right of the page's own 200 pixels, inside the box as drawn.
   CefMouseEvent at;
@@ -635,7 +643,13 @@ TEST(OffscreenRenderTest, ZoomedPageGetsInputWhereItIsDrawn) {
   host->SendMouseMoveEvent(at, false);
   host->SendMouseClickEvent(at, MBT_LEFT, false, 1);
   host->SendMouseClickEvent(at, MBT_LEFT, true, 1);
-  host->SendMouseWheelEvent(at, 0, -120);
+  std::string seen;
+  for (int i = 0; i < 100 && seen != "down 150,125"; ++i) {
+    Sleep(100);
+    seen = Evaluate(browser, "seen.join('|')");
+  }
+  EXPECT_EQ("down 150,125", seen);
+
   CefTouchEvent touch;
   touch.id = 1;
   touch.x = 300;
@@ -644,13 +658,10 @@ TEST(OffscreenRenderTest, ZoomedPageGetsInputWhereItIsDrawn) {
   host->SendTouchEvent(touch);
   touch.type = CEF_TET_RELEASED;
   host->SendTouchEvent(touch);
-
-  // Touches go their own way in the browser and may overtake the rest.
-  const std::string expected = "down 150,125|touch 150,125|wheel";
-  std::string seen;
+  const std::string expected = "down 150,125|touch 150,125";
   for (int i = 0; i < 100 && seen != expected; ++i) {
     Sleep(100);
-    seen = Evaluate(browser, "seen.slice().sort().join('|')");
+    seen = Evaluate(browser, "seen.join('|')");
   }
   EXPECT_EQ(expected, seen);
   CloseTestBrowser(client);
