@@ -137,7 +137,11 @@ case $case_name in
       "File Explorer - $folder" "$folder (6MB)"
     ;;
   fileextension)
-    e2e_start "${switches[@]}" "$folder" --url=kovrel://fileextension.html
+    # The treemap starts below the logo, out of sight in the smaller Views
+    # window: the page is opened at it.
+    page_url=kovrel://fileextension.html
+    $in_views && page_url+='#treemap'
+    e2e_start "${switches[@]}" "$folder" "--url=$page_url"
     e2e_wait_for_title "Kovrel - File Extension Stats - $folder"
     # One treemap cell per extension, each in a colour of its own.
     e2e_wait_for_colour "${treemap_colours[0]}" 20000 "$page_area" \

@@ -10,11 +10,14 @@
 #   navigation  Back and Forward follow the history; typing an address and
 #               Enter navigates; Alt+X ends Kovrel
 #   menus       Alt+F opens the first menu of the menu bar, Right moves to
-#               the next, a test command runs ("New Window"); the menu
-#               button's menu runs one too; File, Exit ends Kovrel
+#               the next, which opens on its first item; the arrows and
+#               Return run a test command ("New Window"); the menu button's
+#               menu runs one by its mnemonic; File, Exit ends Kovrel
 #   switches    --hide-top-menu, --hide-controls, --hide-frame and
 #               --background-color=blue each change where the page starts
 #               or what surrounds it
+#   popup       a popup opens in a Views window of its own, whose close
+#               command (Alt+F4) closes it and leaves the opener
 #   accessibility  the probe finds the Back button and the address field by
 #               name and role
 set -uo pipefail
@@ -145,15 +148,21 @@ case $case_name in
     e2e_wait_for_title Lime
     wait_for_page_top views_menus_start >/dev/null
     xdotool windowfocus "$e2e_window" 2>/dev/null || true
-    # Alt+F opens "&File"; Right moves on to "&Tests", whose "&New Window"
-    # opens a second window.
+    # Alt+F opens "&File"; Right moves on to "&Tests", which opens on its
+    # first item ("Get &Source"); two Downs reach "&New Window", and Return
+    # runs it: a second window opens.
     xdotool key --clearmodifiers alt+f
     sleep 1
     e2e_shot views_file_menu
     xdotool key --clearmodifiers Right
     sleep 1
     e2e_shot views_tests_menu
-    xdotool key --clearmodifiers n
+    xdotool key --clearmodifiers Down
+    sleep 0.3
+    xdotool key --clearmodifiers Down
+    sleep 0.5
+    e2e_shot views_tests_menu_new_window
+    xdotool key --clearmodifiers Return
     wait_for_windows 2
     e2e_shot views_new_window
 
@@ -218,6 +227,34 @@ case $case_name in
       e2e_fail "--hide-frame: page at ${tops[hide-frame]}, default $d"
     [ "${tops[background-color=blue]}" -eq "$d" ] ||
       e2e_fail "a colour moved the page to ${tops[background-color=blue]}"
+    ;;
+  popup)
+    # The popup shows the start page (a page may not open a data: address
+    # in a window of its own).
+    opener="data:text/html,<title>Opener</title><style>html,body{margin:0;height:100%;background:lime}</style><button style=\"width:300px;height:150px\" onclick=\"window.open('kovrel://index.html', 'p', 'width=400,height=300')\">open</button>"
+    e2e_start --use-views "--url=$opener"
+    e2e_wait_for_title Opener
+    top=$(wait_for_page_top views_popup_opener)
+    window_geometry
+    xdotool mousemove $((win_x + 100)) $((win_y + top + 60)) click 1
+    popup=$(e2e_wait_for_window '^Kovrel \(Version' 40) ||
+      e2e_fail "the popup did not get a window of its own"
+    wait_for_windows 2
+    sleep 2
+    e2e_shot views_popup_open
+    xdotool windowactivate "$popup" 2>/dev/null || true
+    xdotool windowfocus "$popup" 2>/dev/null || true
+    sleep 0.5
+    xdotool key --clearmodifiers alt+F4
+    e2e_wait_for_window_gone '^Kovrel \(Version' 30 ||
+      e2e_fail "the popup's window stayed after its close command"
+    e2e_shot views_popup_closed
+    [ "$(visible_windows)" -eq 1 ] || e2e_fail "the opener went with the popup"
+    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "Kovrel ended with the popup"
+    xdotool windowactivate "$e2e_window" 2>/dev/null || true
+    xdotool windowfocus "$e2e_window" 2>/dev/null || true
+    xdotool key --clearmodifiers alt+x
+    expect_exit "Alt+X"
     ;;
   accessibility)
     e2e_start --use-views "--url=$lime"

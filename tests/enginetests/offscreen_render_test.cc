@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -273,11 +274,7 @@ TEST(OffscreenRenderTest, ResizePaintsTheNewSize) {
   CloseTestBrowser(client);
 }
 
-// Not passing yet: after NotifyScreenInfoChanged with a device scale factor
-// of 2 the page reports devicePixelRatio 2, but no paint of 640x480 comes
-// (the screencast sends frames at the CSS size, and the clipped screenshot
-// that should replace them has not yet been seen to give the device size).
-TEST(OffscreenRenderTest, DISABLED_ScaleFactorPaintsDevicePixels) {
+TEST(OffscreenRenderTest, ScaleFactorPaintsDevicePixels) {
   ASSERT_TRUE(EnsureFrameworkRunning());
   SetTestPage("/still.html", "text/html", kStillPage);
   CefRefPtr<PaintClient> client = new PaintClient();
@@ -299,6 +296,12 @@ TEST(OffscreenRenderTest, DISABLED_ScaleFactorPaintsDevicePixels) {
   EXPECT_EQ("320x240@2", Evaluate(browser,
                                   "innerWidth + 'x' + innerHeight + "
                                   "'@' + devicePixelRatio"));
+  // The box, 30 x 20 at (40, 50) in the page, covers twice that in the
+  // picture; where the box would be in page pixels lies white page.
+  client->WaitForQuiet();
+  EXPECT_EQ(0x0000FFu, client->Pixel(110, 120));
+  EXPECT_EQ(0xFFFFFFu, client->Pixel(60, 80));
+  client->SaveIfAsked("offscreen_scale_2");
   CloseTestBrowser(client);
 }
 
@@ -538,10 +541,7 @@ TEST(OffscreenRenderTest, WheelReachesThePage) {
   CloseTestBrowser(client);
 }
 
-// Not passing yet: the page's touch listeners (which call preventDefault)
-// do not run in this headless browser, though Input.dispatchTouchEvent goes
-// out in the protocol's form (see the touch points unit test).
-TEST(OffscreenRenderTest, DISABLED_TouchReachesThePage) {
+TEST(OffscreenRenderTest, TouchReachesThePage) {
   ASSERT_TRUE(EnsureFrameworkRunning());
   SetTestPage(
       "/input.html", "text/html",
@@ -589,6 +589,81 @@ TEST(OffscreenRenderTest, DISABLED_TouchReachesThePage) {
     seen = Evaluate(browser, "seen.join('|')");
   }
   EXPECT_EQ("touchstart 1|touchend 0", seen);
+  CloseTestBrowser(client);
+}
+
+// A zoomed page is drawn larger than it lays out: the mouse and touches
+// land where the view shows the page, not where the page's own pixels
+// would put them.
+TEST(OffscreenRenderTest, ZoomedPageGetsInputWhereItIsDrawn) {
+  ASSERT_TRUE(EnsureFrameworkRunning());
+  SetTestPage(
+      "/zoom.html", "text/html",
+      "<html><body style='margin:0'>"
+      "<div id=d style='position:absolute;left:0;top:100px;width:200px;"
+      "height:100px;touch-action:none'></div><script>"
+      "var seen = [];"
+      "const note = s => seen.push(s);"
+      "d.addEventListener('mousedown', e => note('down ' + e.clientX + ','"
+      "    + e.clientY));"
+      "d.addEventListener('touchstart', e => { e.preventDefault();"
+      "    note('touch ' + Math.round(e.touches[0].clientX) + ',' +"
+      "    Math.round(e.touches[0].clientY)); }, {passive: false});"
+      "</script></body></html>");
+  CefRefPtr<PaintClient> client = new PaintClient();
+  client->SetView(400, 300);
+  CefRefPtr<CefBrowser> browser =
+      CreateWindowless(client, "kovrel://test.page/zoom.html");
+  ASSERT_TRUE(browser);
+  ASSERT_NE("", client->WaitFor("OnLoadingStateChange done"));
+  std::string ready;
+  for (int i = 0; i < 100 && ready != "object"; ++i) {
+    Sleep(100);
+    ready = Evaluate(browser, "typeof seen");
+  }
+  ASSERT_EQ("object", ready);
+  CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  // Twice the size: the page lays out in 200 x 150 and its box, 200 x 100
+  // at (0, 100), fills the view's lower part from x 0 to 400.
+  host->SetZoomLevel(std::log(2.0) / std::log(1.2));
+  std::string size;
+  for (int i = 0; i < 100 && size != "200x150"; ++i) {
+    Sleep(100);
+    size = Evaluate(browser, "innerWidth + 'x' + innerHeight");
+  }
+  ASSERT_EQ("200x150", size);
+  // Touches are first hit-tested against the touch listeners' regions of
+  // the last picture made: input comes once the zoomed page has been drawn.
+  client->WaitForQuiet();
+
+  // Right of the page's own 200 pixels, inside the box as drawn.
+  CefMouseEvent at;
+  at.x = 300;
+  at.y = 250;
+  host->SendMouseMoveEvent(at, false);
+  host->SendMouseClickEvent(at, MBT_LEFT, false, 1);
+  host->SendMouseClickEvent(at, MBT_LEFT, true, 1);
+  std::string seen;
+  for (int i = 0; i < 100 && seen != "down 150,125"; ++i) {
+    Sleep(100);
+    seen = Evaluate(browser, "seen.join('|')");
+  }
+  EXPECT_EQ("down 150,125", seen);
+
+  CefTouchEvent touch;
+  touch.id = 1;
+  touch.x = 300;
+  touch.y = 250;
+  touch.type = CEF_TET_PRESSED;
+  host->SendTouchEvent(touch);
+  touch.type = CEF_TET_RELEASED;
+  host->SendTouchEvent(touch);
+  const std::string expected = "down 150,125|touch 150,125";
+  for (int i = 0; i < 100 && seen != expected; ++i) {
+    Sleep(100);
+    seen = Evaluate(browser, "seen.join('|')");
+  }
+  EXPECT_EQ(expected, seen);
   CloseTestBrowser(client);
 }
 

@@ -117,6 +117,64 @@ class PageWindow : public CefWindowDelegate, public CefBrowserViewDelegate {
   IMPLEMENT_REFCOUNTING(PageWindow);
 };
 
+std::string Joined(const std::vector<std::string>& events) {
+  std::string text;
+  for (const std::string& e : events)
+    text += e + "; ";
+  return text;
+}
+
+// The close box of a popup's window, both while its page is still being
+// made and once it shows: its page is asked first, the window goes once the
+// browser agreed, and the opener stays.
+TEST(BrowserView, APopupsWindowClosesTheNormalWay) {
+  ASSERT_TRUE(viewstest::EnsureFramework());
+  CefRefPtr<PageWindow> page = new PageWindow();
+  page->view = CefBrowserView::CreateBrowserView(
+      new PlainClient(), "data:text/html,<title>opener</title>opener",
+      CefBrowserSettings(), nullptr, nullptr, page);
+  CefWindow::CreateTopLevelWindow(page);
+  ASSERT_TRUE(
+      PumpUntil([&] { return page->Heard("OnBrowserCreated"); }, 60000));
+  CefRefPtr<CefBrowser> browser = page->view->GetBrowser();
+  ASSERT_TRUE(browser);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return browser->GetMainFrame() && !browser->IsLoading(); }, 30000));
+
+  for (bool once_shown : {false, true}) {
+    SCOPED_TRACE(once_shown ? "closed once shown" : "closed at once");
+    page->popup = nullptr;
+    browser->GetMainFrame()->ExecuteJavaScript(
+        "window.open('about:blank', 'p', 'width=300,height=200')", "", 0);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return page->popup && page->popup->Heard("OnBrowserCreated"); },
+        60000));
+    CefRefPtr<CefBrowser> popup = page->popup->view->GetBrowser();
+    ASSERT_TRUE(popup);
+    if (once_shown) {
+      ASSERT_TRUE(PumpUntil(
+          [&] {
+            return popup->GetHost()->GetWindowHandle() && !popup->IsLoading();
+          },
+          30000));
+    }
+
+    page->popup->window->Close();
+    ASSERT_TRUE(PumpUntil([&] { return page->popup->destroyed; }, 60000))
+        << "popup: " << Joined(page->popup->events);
+    const std::vector<std::string>& events = page->popup->events;
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ("CanClose no", events[1]);
+    EXPECT_EQ("CanClose yes", events[events.size() - 2]);
+    EXPECT_EQ("OnWindowDestroyed", events.back());
+    EXPECT_FALSE(page->destroyed);
+  }
+
+  page->window->Close();
+  EXPECT_TRUE(PumpUntil([&] { return page->destroyed; }, 60000))
+      << "opener: " << Joined(page->events);
+}
+
 TEST(BrowserView, HostsAPageAndPutsItsPopupsInViewsOfTheirOwn) {
   ASSERT_TRUE(viewstest::EnsureFramework());
   CefRefPtr<PageWindow> page = new PageWindow();
@@ -184,16 +242,10 @@ TEST(BrowserView, HostsAPageAndPutsItsPopupsInViewsOfTheirOwn) {
   PumpUntil([&] { return page->destroyed; }, 60000);
   // A forced close of the popup's browser takes its window with it.
   popup->GetHost()->CloseBrowser(true);
-  auto joined = [](const std::vector<std::string>& events) {
-    std::string text;
-    for (const std::string& e : events)
-      text += e + "; ";
-    return text;
-  };
   ASSERT_TRUE(PumpUntil(
       [&] { return page->destroyed && page->popup->destroyed; }, 60000))
-      << "opener: " << joined(page->events)
-      << " popup: " << joined(page->popup->events);
+      << "opener: " << Joined(page->events)
+      << " popup: " << Joined(page->popup->events);
   ASSERT_GE(page->events.size(), 6u);
   EXPECT_EQ("CanClose no", page->events[3]);
   EXPECT_EQ("OnWindowDestroyed", page->events.back());

@@ -422,6 +422,53 @@ TEST_F(ViewsWindowTest, MenusRunCommandsByMnemonicAndReportSideMoves) {
   ::KillTimer(nullptr, timer);
 }
 
+// Keys typed once a menu is open and waiting (a timer posts them from
+// inside the menu's loop).
+HWND g_menu_keys_target = nullptr;
+std::vector<WPARAM> g_menu_keys;
+
+void CALLBACK TypeMenuKeys(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  for (WPARAM key : g_menu_keys)
+    PostKey(g_menu_keys_target, key);
+}
+
+TEST_F(ViewsWindowTest, AMenuOpenedFromTheKeyboardStartsOnItsFirstItem) {
+  CefRefPtr<CefWindow> window = Open(nullptr);
+  ASSERT_TRUE(window);
+  g_menu_keys_target = window->GetWindowHandle();
+  CefRefPtr<CefMenuModel> model = CefMenuModel::CreateMenuModel(recorder_);
+  model->AddItem(1, "&First");
+  model->AddItem(2, "&Second");
+  model->AddItem(3, "&Third");
+  const UINT_PTR stuck = ::SetTimer(
+      nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { ::EndMenu(); });
+
+  // Return alone runs the first item; Down moves the highlight on from it.
+  const struct {
+    std::vector<WPARAM> keys;
+    const char* command;
+  } cases[] = {
+      {{VK_RETURN}, "Command 1"},
+      {{VK_DOWN, VK_RETURN}, "Command 2"},
+      {{VK_DOWN, VK_DOWN, VK_UP, VK_RETURN}, "Command 2"},
+  };
+  for (const auto& c : cases) {
+    g_menu_keys = c.keys;
+    const size_t start = recorder_->events.size();
+    ::SetTimer(nullptr, 0, 400, &TypeMenuKeys);
+    window->ShowMenu(model, CefPoint(100, 100), CEF_MENU_ANCHOR_TOPLEFT);
+    EXPECT_EQ((std::vector<std::string>{"MenuClosed", c.command}),
+              recorder_->Since(start))
+        << c.keys.size() << " keys";
+  }
+  ::KillTimer(nullptr, stuck);
+  // The highlight was the menu's own: no arrow is left for the window.
+  const size_t start = recorder_->events.size();
+  Pump(200);
+  EXPECT_TRUE(recorder_->Since(start, "Window key").empty());
+}
+
 TEST_F(ViewsWindowTest, ViewsKnowTheirWindowAndPlace) {
   CefRefPtr<CefPanel> panel;
   CefRefPtr<CefLabelButton> button;

@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include "views/view_core.h"
+
 namespace views {
 
 namespace {
@@ -272,6 +274,34 @@ LRESULT AnswerGetObject(HWND hwnd,
       kAccessibleIid, flags, static_cast<IAccessible*>(accessible));
   accessible->Release();
   return result;
+}
+
+AccessibleInfo DescribeView(const ViewCore& view,
+                            long role,
+                            const std::wstring& given_name,
+                            const std::wstring& fallback_name) {
+  AccessibleInfo info;
+  info.role = role;
+  info.name = !given_name.empty() ? given_name : fallback_name;
+  info.state = STATE_SYSTEM_FOCUSABLE;
+  if (!view.IsEnabledInTree())
+    info.state |= STATE_SYSTEM_UNAVAILABLE;
+  return info;
+}
+
+LRESULT AnswerViewGetObject(ViewCore* view,
+                            HWND hwnd,
+                            WPARAM flags,
+                            LPARAM object_id,
+                            std::function<AccessibleInfo()> describe,
+                            std::function<void()> press) {
+  CefRefPtr<CefView> keep = view->owner();
+  std::function<void()> kept_press;
+  if (press)
+    kept_press = [keep, press] { press(); };
+  return AnswerGetObject(
+      hwnd, flags, object_id, [keep, describe] { return describe(); },
+      std::move(kept_press));
 }
 
 }  // namespace views

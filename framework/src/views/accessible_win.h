@@ -11,6 +11,8 @@
 
 namespace views {
 
+class ViewCore;
+
 struct AccessibleInfo {
   long role;  // ROLE_SYSTEM_*
   std::wstring name;
@@ -27,6 +29,23 @@ LRESULT AnswerGetObject(HWND hwnd,
                         LPARAM object_id,
                         std::function<AccessibleInfo()> describe,
                         std::function<void()> press);
+
+// What every view's control says of itself: |role|; the name the
+// application gave (|given_name|) or else |fallback_name|; focusable, and
+// unavailable while the view or a parent is disabled.
+AccessibleInfo DescribeView(const ViewCore& view,
+                            long role,
+                            const std::wstring& given_name,
+                            const std::wstring& fallback_name);
+
+// AnswerGetObject for the control of |view|, which stays alive while a
+// client holds the object (the client may ask long after the view went).
+LRESULT AnswerViewGetObject(ViewCore* view,
+                            HWND hwnd,
+                            WPARAM flags,
+                            LPARAM object_id,
+                            std::function<AccessibleInfo()> describe,
+                            std::function<void()> press);
 
 }  // namespace views
 

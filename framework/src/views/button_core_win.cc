@@ -531,20 +531,16 @@ LRESULT ButtonCore::Handle(UINT msg, WPARAM w, LPARAM l) {
       return focusable() ? MA_ACTIVATE : MA_NOACTIVATE;
     case WM_GETOBJECT: {
       ButtonCore* self = this;
-      CefRefPtr<CefView> keep = owner();
-      LRESULT result = AnswerGetObject(
-          hwnd, w, l,
-          [self, keep]() {
-            AccessibleInfo info;
-            info.role = ROLE_SYSTEM_PUSHBUTTON;
-            if (self->is_menu_button_)
-              info.role = ROLE_SYSTEM_BUTTONMENU;
-            info.name = !self->accessible_name_.empty() ? self->accessible_name_
-                        : !self->text_.empty() ? WithoutMnemonic(self->text_)
-                                               : self->tooltip_;
-            info.state = STATE_SYSTEM_FOCUSABLE;
-            if (!self->IsEnabledInTree())
-              info.state |= STATE_SYSTEM_UNAVAILABLE;
+      LRESULT result = AnswerViewGetObject(
+          this, hwnd, w, l,
+          [self]() {
+            AccessibleInfo info =
+                DescribeView(*self,
+                             self->is_menu_button_ ? ROLE_SYSTEM_BUTTONMENU
+                                                   : ROLE_SYSTEM_PUSHBUTTON,
+                             self->accessible_name_,
+                             !self->text_.empty() ? WithoutMnemonic(self->text_)
+                                                  : self->tooltip_);
             if (self->state_ == CEF_BUTTON_STATE_PRESSED)
               info.state |= STATE_SYSTEM_PRESSED;
             if (self->state_ == CEF_BUTTON_STATE_HOVERED)
@@ -552,7 +548,7 @@ LRESULT ButtonCore::Handle(UINT msg, WPARAM w, LPARAM l) {
             info.default_action = L"Press";
             return info;
           },
-          [self, keep]() {
+          [self]() {
             HWND target = self->hwnd_;
             if (target)
               ::PostMessageW(target, kPressMessage, 0, 0);

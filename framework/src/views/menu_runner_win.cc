@@ -37,6 +37,13 @@ struct Session {
   bool selected_opens_submenu = false;
   POINT last_outside = {-1, -1};
   HHOOK hook = nullptr;
+  // What the user last did in the menu: a menu that replaces this one
+  // (a menu bar moving on) was asked for by the keyboard or the mouse.
+  bool last_input_from_mouse = false;
+  // Opened from the keyboard: the first item is highlighted once the
+  // menu's loop waits for input, so that Return runs it and the arrows
+  // move on from there.
+  bool highlight_first = false;
 };
 
 Session* g_session = nullptr;
@@ -47,7 +54,17 @@ struct Pending {
   POINT point;
   cef_menu_anchor_position_t anchor;
   float scale;
+  bool from_keyboard;
 };
+
+// A menu opened while a mouse button is down came from a click; any other
+// came from the keyboard (a mnemonic, Return on a focused button, an arrow
+// moving along a menu bar).
+bool OpenedFromKeyboard() {
+  return !(::GetKeyState(VK_LBUTTON) & 0x8000) &&
+         !(::GetKeyState(VK_RBUTTON) & 0x8000) &&
+         !(::GetKeyState(VK_MBUTTON) & 0x8000);
+}
 std::unique_ptr<Pending> g_pending;
 
 CefRefPtr<CefMenuModelDelegate> DelegateOf(CefRefPtr<CefMenuModel> model) {
@@ -189,6 +206,10 @@ LRESULT CALLBACK MenuFilter(int code, WPARAM w, LPARAM l) {
   Session* session = g_session;
   MSG* msg = reinterpret_cast<MSG*>(l);
   if (code == MSGF_MENU && session && msg) {
+    if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST)
+      session->last_input_from_mouse = false;
+    else if (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST)
+      session->last_input_from_mouse = true;
     CefRefPtr<CefMenuModelDelegate> delegate = DelegateOf(session->root);
     if (msg->message == WM_KEYDOWN && delegate &&
         (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT)) {
@@ -275,16 +296,18 @@ void MenuRunner::Run(HWND owner,
     return;
   if (g_session) {
     // Win32 menus do not nest: the open one goes, this one follows it.
-    g_pending.reset(new Pending{owner, model, screen_px, anchor, scale});
+    g_pending.reset(new Pending{owner, model, screen_px, anchor, scale,
+                                !g_session->last_input_from_mouse});
     ::EndMenu();
     return;
   }
-  Pending next{owner, model, screen_px, anchor, scale};
+  Pending next{owner, model, screen_px, anchor, scale, OpenedFromKeyboard()};
   for (;;) {
     Session session;
     session.owner = next.owner;
     session.root = next.model;
     session.scale = next.scale;
+    session.highlight_first = next.from_keyboard;
     UINT next_id = 1;
     HMENU menu = BuildMenu(&session, next.model, &next_id);
     UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON;
@@ -341,6 +364,15 @@ bool MenuRunner::HandleOwnerMessage(HWND owner,
   if (!session || session->owner != owner)
     return false;
   switch (msg) {
+    case WM_ENTERIDLE:
+      // The menu's loop has read every key typed before it opened (a
+      // mnemonic may have closed it already), so the arrow it reads now
+      // is the next input and never outlives the menu.
+      if (w == MSGF_MENU && session->highlight_first) {
+        session->highlight_first = false;
+        ::PostMessageW(owner, WM_KEYDOWN, VK_DOWN, 0);
+      }
+      return false;
     case WM_MENUSELECT: {
       const UINT flags = HIWORD(w);
       if (flags == 0xFFFF && l == 0)

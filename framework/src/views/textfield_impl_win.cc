@@ -266,18 +266,13 @@ class TextfieldCore : public ViewCore {
       return ::CallWindowProcW(original, hwnd, msg, w, l);
     }
     if (self && msg == WM_GETOBJECT) {
-      CefRefPtr<CefView> keep = self->owner();
-      LRESULT result = AnswerGetObject(
-          hwnd, w, l,
-          [self, keep]() {
-            AccessibleInfo info;
-            info.role = ROLE_SYSTEM_TEXT;
-            info.name = !self->accessible_name_.empty() ? self->accessible_name_
-                                                        : self->placeholder_;
+      LRESULT result = AnswerViewGetObject(
+          self, hwnd, w, l,
+          [self]() {
+            AccessibleInfo info =
+                DescribeView(*self, ROLE_SYSTEM_TEXT, self->accessible_name_,
+                             self->placeholder_);
             info.value = self->password_ ? std::wstring() : self->text();
-            info.state = STATE_SYSTEM_FOCUSABLE;
-            if (!self->IsEnabledInTree())
-              info.state |= STATE_SYSTEM_UNAVAILABLE;
             if (self->read_only_)
               info.state |= STATE_SYSTEM_READONLY;
             if (self->password_)

@@ -1,6 +1,7 @@
 #ifndef CEF_INCLUDE_VIEWS_CEF_TEXTFIELD_DELEGATE_H_
 #define CEF_INCLUDE_VIEWS_CEF_TEXTFIELD_DELEGATE_H_
 
+#include "include/internal/cef_types_browser.h"
 #include "include/views/cef_view_delegate.h"
 
 class CefTextfield;

@@ -4,6 +4,7 @@
 #ifndef CEF_INCLUDE_VIEWS_CEF_WINDOW_DELEGATE_H_
 #define CEF_INCLUDE_VIEWS_CEF_WINDOW_DELEGATE_H_
 
+#include "include/internal/cef_types_browser.h"
 #include "include/views/cef_panel_delegate.h"
 
 class CefWindow;

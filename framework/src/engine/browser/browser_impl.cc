@@ -384,8 +384,16 @@ void BrowserImpl::OnClosed() {
   CefRefPtr<BrowserImpl> self(this);
   PostTo(TID_UI, [self] {
     CefRefPtr<CefLifeSpanHandler> handler = self->handlers_.life_span();
-    if (!(handler && handler->DoClose(self.get())) && self->window_)
-      CloseTopLevelWindow(self->window_->hwnd());
+    if (!(handler && handler->DoClose(self.get()))) {
+      if (self->window_) {
+        CloseTopLevelWindow(self->window_->hwnd());
+      } else if (!self->window_info_.windowless_rendering_enabled) {
+        // Closed before its page's window was made (a popup closed as it
+        // opened): the window that was to hold it closes all the same, or
+        // it would wait for this browser for ever.
+        CloseTopLevelWindowOf(self->window_info_.parent_window);
+      }
+    }
     self->window_.reset();
     self->frames_.DetachAll();
     if (handler)

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "cdp/emulation.h"
@@ -13,7 +14,15 @@ namespace engine {
 
 using cdp::input::ModifiersFromEventFlags;
 
-void InputDispatcher::Mouse(const cdp::input::DispatchMouseEvent& event) {
+void InputDispatcher::Mouse(const cdp::input::DispatchMouseEvent& in_view) {
+  // A zoomed page lays out in fewer pixels than the view has and is drawn
+  // larger: a point of the view lies nearer the page's origin.
+  cdp::input::DispatchMouseEvent event = in_view;
+  const double factor = metrics_->zoom_factor();
+  if (factor != 1) {
+    event.x = static_cast<int>(std::lround(event.x / factor));
+    event.y = static_cast<int>(std::lround(event.y / factor));
+  }
   if (event.type == "mousePressed") {
     std::lock_guard<std::mutex> lock(mutex_);
     last_press_.button = event.button.value_or(std::string());
@@ -115,6 +124,13 @@ void InputDispatcher::SendTouch(const CefTouchEvent& event) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!touch_.Next(event, &touch))
       return;
+  }
+  const double factor = metrics_->zoom_factor();
+  for (cdp::input::TouchPoint& point : touch.touch_points) {
+    point.x /= factor;
+    point.y /= factor;
+    point.radius_x /= factor;
+    point.radius_y /= factor;
   }
   host_->session().Send(touch);
 }

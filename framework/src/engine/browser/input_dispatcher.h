@@ -30,6 +30,7 @@ class InputDispatcher {
   InputDispatcher(PageHost* host, ViewMetrics* metrics)
       : host_(host), metrics_(metrics), ime_(host, metrics) {}
 
+  // |event| at view pixels; the page gets it at its own (zoomed) pixels.
   void Mouse(const cdp::input::DispatchMouseEvent& event);
   void Key(const cdp::input::DispatchKeyEvent& event);
   // Key events on their way to the page, for telling which it declined.

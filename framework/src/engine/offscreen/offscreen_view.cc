@@ -98,9 +98,9 @@ void OffscreenView::RequestScreenshot() {
           std::lock_guard<std::mutex> lock(mutex_);
           device_width = device_width_;
         }
-        if (sscanf(text.c_str(), "%lf,%lf,%lf,%lf", &x, &y, &width, &height) !=
-                4 ||
-            width <= 0 || height <= 0) {
+        if (sscanf(text.c_str(), "%lf,%lf,%lf,%lf,%lf", &x, &y, &width, &height,
+                   &ratio) != 5 ||
+            width <= 0 || height <= 0 || ratio <= 0) {
           OnScreenshot(std::string());
           return;
         }

@@ -16,6 +16,12 @@ namespace engine {
 // which must not be waited for. Nothing for a window without a parent.
 void CloseTopLevelWindow(HWND browser_window);
 
+// The same for a browser whose own window was never made: the top-level
+// window of |parent| (|parent| itself when it is one) is asked to close,
+// when it is shown. A hidden one may be a holder of browsers waiting for
+// their place (a temporary parent), which must outlive this browser.
+void CloseTopLevelWindowOf(HWND parent);
+
 }  // namespace engine
 
 #endif  // KOVREL_FRAMEWORK_ENGINE_WINDOWS_TOP_LEVEL_CLOSE_WIN_H_
