@@ -1,8 +1,7 @@
 // Popups however they were opened (script with an absolute or a relative
-// address, a link to a new window, a middle click) load their page; and,
-// once popups are held until they are set up, the script at the top of
-// their first page reaches its native functions and its query channel on
-// the first try.
+// address, a link to a new window, a middle click) load their page, and
+// the script at the top of their first page reaches its native functions
+// and its query channel on the first try.
 
 #include <windows.h>
 
@@ -149,9 +148,9 @@ TEST_F(PopupFirstCallsTest, ALinkToANewWindowOpensAPopupWithItsPage) {
             browser_->GetMainFrame()->GetURL().ToString());
 }
 
-// Disabled with the others below: a new tab opened by a middle click starts
-// loading before it is attached, and its first document sometimes misses
-// the interception (OnLoadEnd with status 0).
+// Disabled: the new tab of a middle click starts loading in the browser
+// process before it can be held, and its kovrel:// address (which the
+// browser cannot load) ends on an error page (OnLoadEnd with status 0).
 TEST_F(PopupFirstCallsTest, DISABLED_AMiddleClickOpensAPopupWithItsPage) {
   Click(20, 80, MBT_MIDDLE);
   ExpectLoaded(0, "kovrel://test.page/first.html?via=middle");
@@ -159,11 +158,9 @@ TEST_F(PopupFirstCallsTest, DISABLED_AMiddleClickOpensAPopupWithItsPage) {
             browser_->GetMainFrame()->GetURL().ToString());
 }
 
-// Disabled until new pages are held until they are set up (kHoldNewPages in
-// engine/engine.cc): a popup's first document may run before its page
-// script is in place, and then has no native functions.
-TEST_F(PopupFirstCallsTest,
-       DISABLED_PopupsOpenedByScriptGetTheirFirstCallsAnswered) {
+// A popup of the opener's origin would otherwise keep its first, empty
+// document's window, where the page script cannot reach its browser.
+TEST_F(PopupFirstCallsTest, PopupsOpenedByScriptGetTheirFirstCallsAnswered) {
   size_t n = 0;
   for (const auto& c : kScriptCases) {
     SCOPED_TRACE(c.script);
@@ -172,15 +169,18 @@ TEST_F(PopupFirstCallsTest,
   }
 }
 
-TEST_F(PopupFirstCallsTest,
-       DISABLED_ALinkOrAMiddleClickGetsFirstCallsAnswered) {
+TEST_F(PopupFirstCallsTest, ALinkToANewWindowGetsFirstCallsAnswered) {
   Click(20, 20, MBT_LEFT);
   ExpectFirstCallsAnswered(0, "kovrel://test.page/first.html?via=blank");
-  Click(20, 80, MBT_MIDDLE);
-  ExpectFirstCallsAnswered(1, "kovrel://test.page/first.html?via=middle");
 }
 
-TEST_F(PopupFirstCallsTest, DISABLED_TwentyPopupsInARowAreEachReadyOnFirstUse) {
+// Disabled for the reason given above.
+TEST_F(PopupFirstCallsTest, DISABLED_AMiddleClickGetsFirstCallsAnswered) {
+  Click(20, 80, MBT_MIDDLE);
+  ExpectFirstCallsAnswered(0, "kovrel://test.page/first.html?via=middle");
+}
+
+TEST_F(PopupFirstCallsTest, TwentyPopupsInARowAreEachReadyOnFirstUse) {
   for (int i = 0; i < 20; ++i) {
     SCOPED_TRACE("popup " + std::to_string(i));
     std::string url = "kovrel://test.page/first.html?n=" + std::to_string(i);

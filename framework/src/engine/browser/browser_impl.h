@@ -262,6 +262,9 @@ class BrowserImpl : public CefBrowser,
                   bool waiting,
                   const std::string& url,
                   bool replacing = false);
+  // A held popup leaves its first, empty document before it runs, so that
+  // the page it goes on to gets its own window and page script.
+  void GiveUpInitialDocument();
   // The new page of a browser that had one: its window shows it; UI thread.
   void OnReplaced();
   // The page can be driven: the window and OnAfterCreated; UI thread.
