@@ -148,10 +148,9 @@ TEST_F(PopupFirstCallsTest, ALinkToANewWindowOpensAPopupWithItsPage) {
             browser_->GetMainFrame()->GetURL().ToString());
 }
 
-// Disabled: the new tab of a middle click starts loading in the browser
-// process before it can be held, and its kovrel:// address (which the
-// browser cannot load) ends on an error page (OnLoadEnd with status 0).
-TEST_F(PopupFirstCallsTest, DISABLED_AMiddleClickOpensAPopupWithItsPage) {
+// The new tab of a middle click starts loading before it can be held; its
+// kovrel:// address, which Chromium cannot load, is loaded again from here.
+TEST_F(PopupFirstCallsTest, AMiddleClickOpensAPopupWithItsPage) {
   Click(20, 80, MBT_MIDDLE);
   ExpectLoaded(0, "kovrel://test.page/first.html?via=middle");
   EXPECT_EQ("kovrel://test.page/opener.html",
@@ -174,8 +173,7 @@ TEST_F(PopupFirstCallsTest, ALinkToANewWindowGetsFirstCallsAnswered) {
   ExpectFirstCallsAnswered(0, "kovrel://test.page/first.html?via=blank");
 }
 
-// Disabled for the reason given above.
-TEST_F(PopupFirstCallsTest, DISABLED_AMiddleClickGetsFirstCallsAnswered) {
+TEST_F(PopupFirstCallsTest, AMiddleClickGetsFirstCallsAnswered) {
   Click(20, 80, MBT_MIDDLE);
   ExpectFirstCallsAnswered(0, "kovrel://test.page/first.html?via=middle");
 }

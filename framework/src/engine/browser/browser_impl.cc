@@ -171,15 +171,16 @@ void BrowserImpl::CreateTarget(const std::string& url,
 
 void BrowserImpl::Adopt(const std::string& target_id,
                         const std::string& app_url,
-                        bool load_here) {
+                        bool load_here,
+                        bool loaded_unheld) {
   if (!Engine::Get())
     return;
   // Its renderer starts while the page is being handed over.
   renderer_->Start();
   CefRefPtr<BrowserImpl> self(this);
   PageAttachments::Get()->Claim(
-      target_id, [self, target_id, app_url,
-                  load_here](const PageAttachments::Attachment& a) {
+      target_id, [self, target_id, app_url, load_here,
+                  loaded_unheld](const PageAttachments::Attachment& a) {
         if (a.session_id.empty()) {
           LOG(ERROR) << "Cannot attach to a popup: " << a.error;
           return;
@@ -192,7 +193,7 @@ void BrowserImpl::Adopt(const std::string& target_id,
         // runs, and one of a custom scheme is carried out as any other
         // navigation of the page; a page that ran before we could hold it
         // gave up on that address already.
-        if (!a.waiting && load_here)
+        if (load_here && (!a.waiting || loaded_unheld))
           self->Navigate(app_url, std::string());
       });
 }
