@@ -33,7 +33,7 @@
 #include "engine_session.h"
 #include "host_shell.h"
 #include "include/cef_task.h"
-#include "include/wrapper/cef_message_router.h"
+#include "query_clients.h"
 #include "test_renderer_app.h"
 
 using Clock = std::chrono::steady_clock;
@@ -104,35 +104,7 @@ int PaintedFrames(CefRefPtr<CefBrowser> browser) {
   return impl ? impl->painted_frames() : 0;
 }
 
-class EchoHandler : public CefMessageRouterBrowserSide::Handler {
- public:
-  bool OnQuery(CefRefPtr<CefBrowser> browser,
-               CefRefPtr<CefFrame> frame,
-               int64 query_id,
-               const CefString& request,
-               bool persistent,
-               CefRefPtr<Callback> callback) override {
-    callback->Success(request);
-    return true;
-  }
-};
-
-class BenchClient : public enginetest::RecordingClient {
- public:
-  BenchClient() {
-    router_ = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
-    router_->AddHandler(&handler_, false);
-  }
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
-                                CefRefPtr<CefFrame> frame,
-                                CefProcessId source_process,
-                                CefRefPtr<CefProcessMessage> message) override {
-    return router_->OnProcessMessageReceived(browser, frame, source_process,
-                                             message);
-  }
-  EchoHandler handler_;
-  CefRefPtr<CefMessageRouterBrowserSide> router_;
-};
+using BenchClient = enginetest::QueryClient;
 
 struct Figures {
   double start_ms = -1;

@@ -12,14 +12,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine_session.h"
 #include "include/cef_task.h"
-#include "include/wrapper/cef_message_router.h"
+#include "query_clients.h"
 #include "test_renderer_app.h"
 
 namespace {
@@ -47,70 +46,6 @@ long long EpochMs() {
   return static_cast<long long>(ticks.QuadPart / 10000ULL) - 11644473600000LL;
 }
 
-class EchoHandler : public CefMessageRouterBrowserSide::Handler {
- public:
-  bool OnQuery(CefRefPtr<CefBrowser> browser,
-               CefRefPtr<CefFrame> frame,
-               int64 query_id,
-               const CefString& request,
-               bool persistent,
-               CefRefPtr<Callback> callback) override {
-    callback->Success(request);
-    return true;
-  }
-};
-
-class PageClient : public enginetest::RecordingClient {
- public:
-  PageClient() {
-    router_ = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
-    router_->AddHandler(&handler_, false);
-  }
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
-                                CefRefPtr<CefFrame> frame,
-                                CefProcessId source_process,
-                                CefRefPtr<CefProcessMessage> message) override {
-    return router_->OnProcessMessageReceived(browser, frame, source_process,
-                                             message);
-  }
-  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override {
-    router_->OnBeforeClose(browser);
-    RecordingClient::OnBeforeClose(browser);
-  }
-
- private:
-  EchoHandler handler_;
-  CefRefPtr<CefMessageRouterBrowserSide> router_;
-};
-
-class OpenerClient : public PageClient {
- public:
-  bool OnBeforePopup(CefRefPtr<CefBrowser> browser,
-                     CefRefPtr<CefFrame> frame,
-                     const CefString& target_url,
-                     const CefString& target_frame_name,
-                     cef_window_open_disposition_t disposition,
-                     bool user_gesture,
-                     const CefPopupFeatures& features,
-                     CefWindowInfo& window_info,
-                     CefRefPtr<CefClient>& client,
-                     CefBrowserSettings& settings,
-                     CefRefPtr<CefDictionaryValue>& extra_info,
-                     bool* no_javascript_access) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    client = next_;
-    return false;
-  }
-  void set_next(CefRefPtr<PageClient> next) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    next_ = next;
-  }
-
- private:
-  std::mutex mutex_;
-  CefRefPtr<PageClient> next_;
-};
-
 struct Sample {
   double native_ms = -1;
   double query_ms = -1;
@@ -118,7 +53,7 @@ struct Sample {
 };
 
 // Reads "first <native ms> <query ms> ok|failed" from |client|'s console.
-Sample Await(CefRefPtr<PageClient> client) {
+Sample Await(CefRefPtr<enginetest::QueryClient> client) {
   Sample sample;
   std::string line = client->WaitFor("OnConsoleMessage 2 first ", 60000);
   if (line.empty())
@@ -175,7 +110,8 @@ int main() {
     fprintf(stderr, "the framework did not start\n");
     return 1;
   }
-  CefRefPtr<OpenerClient> opener = new OpenerClient();
+  CefRefPtr<enginetest::PopupOpenerClient> opener =
+      new enginetest::PopupOpenerClient();
   CefRefPtr<CefBrowser> browser =
       enginetest::CreateTestBrowser(opener, "kovrel://bench/opener.html");
   if (!browser || opener->WaitFor("OnLoadEnd main 200", 30000).empty()) {
@@ -186,16 +122,19 @@ int main() {
   // Popups and created browsers take turns, so that both see the same load.
   std::vector<Sample> popups, created;
   for (int i = 0; i < count; ++i) {
-    CefRefPtr<PageClient> popup = new PageClient();
-    opener->set_next(popup);
     browser->GetMainFrame()->ExecuteJavaScript(
         "window.open('first.html?t=' + Date.now(), 'p" + std::to_string(i) +
             "', 'width=300,height=200')",
         "", 0);
+    CefRefPtr<enginetest::QueryClient> popup = opener->Popup(i);
+    if (!popup) {
+      popups.push_back(Sample());  // no window was offered: a failure
+      continue;
+    }
     popups.push_back(Await(popup));
     enginetest::CloseTestBrowser(popup.get());
 
-    CefRefPtr<PageClient> page = new PageClient();
+    CefRefPtr<enginetest::QueryClient> page = new enginetest::QueryClient();
     CefWindowInfo info;  // no window, as the popups have none
     CefBrowserHost::CreateBrowser(
         info, page.get(),

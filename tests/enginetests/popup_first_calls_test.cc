@@ -1,120 +1,18 @@
 // Popups however they were opened (script with an absolute or a relative
-// address, a link to a new window, a middle click) load their page; and,
-// once popups are held until they are set up, the script at the top of
-// their first page reaches its native functions and its query channel on
-// the first try.
+// address, a link to a new window, a middle click) load their page, and
+// the script at the top of their first page reaches its native functions
+// and its query channel on the first try.
 
 #include <windows.h>
 
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "engine_session.h"
 #include "gtest/gtest.h"
-#include "include/wrapper/cef_message_router.h"
+#include "query_clients.h"
 
 namespace enginetest {
 namespace {
-
-// Tells what it was asked and where from.
-class EchoHandler : public CefMessageRouterBrowserSide::Handler {
- public:
-  bool OnQuery(CefRefPtr<CefBrowser> browser,
-               CefRefPtr<CefFrame> frame,
-               int64 query_id,
-               const CefString& request,
-               bool persistent,
-               CefRefPtr<Callback> callback) override {
-    callback->Success("echo " + request.ToString() + " from " +
-                      frame->GetURL().ToString());
-    return true;
-  }
-};
-
-// A popup's client, carrying the query router as an application does.
-class PopupPageClient : public RecordingClient {
- public:
-  PopupPageClient() {
-    router_ = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
-    router_->AddHandler(&handler_, false);
-  }
-  ~PopupPageClient() override { router_->RemoveHandler(&handler_); }
-
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
-                                CefRefPtr<CefFrame> frame,
-                                CefProcessId source_process,
-                                CefRefPtr<CefProcessMessage> message) override {
-    return router_->OnProcessMessageReceived(browser, frame, source_process,
-                                             message);
-  }
-  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override {
-    router_->OnBeforeClose(browser);
-    RecordingClient::OnBeforeClose(browser);
-  }
-
- private:
-  EchoHandler handler_;
-  CefRefPtr<CefMessageRouterBrowserSide> router_;
-};
-
-// The opener: takes every new window as a popup with a client of its own.
-class OpenerClient : public RecordingClient {
- public:
-  bool OnBeforePopup(CefRefPtr<CefBrowser> browser,
-                     CefRefPtr<CefFrame> frame,
-                     const CefString& target_url,
-                     const CefString& target_frame_name,
-                     cef_window_open_disposition_t disposition,
-                     bool user_gesture,
-                     const CefPopupFeatures& features,
-                     CefWindowInfo& window_info,
-                     CefRefPtr<CefClient>& client,
-                     CefBrowserSettings& settings,
-                     CefRefPtr<CefDictionaryValue>& extra_info,
-                     bool* no_javascript_access) override {
-    CefRefPtr<PopupPageClient> popup = new PopupPageClient();
-    client = popup;
-    std::lock_guard<std::mutex> lock(mutex_);
-    popups_.push_back(popup);
-    offered_.push_back(target_url.ToString());
-    return false;
-  }
-  // New tabs are popups too here.
-  bool OnOpenURLFromTab(CefRefPtr<CefBrowser> browser,
-                        CefRefPtr<CefFrame> frame,
-                        const CefString& target_url,
-                        cef_window_open_disposition_t disposition,
-                        bool user_gesture) override {
-    return false;
-  }
-
-  // The client of the |n|th popup offered, once it is offered.
-  CefRefPtr<PopupPageClient> Popup(size_t n, int timeout_ms = 20000) {
-    for (int waited = 0; waited < timeout_ms; waited += 50) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (popups_.size() > n)
-          return popups_[n];
-      }
-      Sleep(50);
-    }
-    return nullptr;
-  }
-  std::string Offered(size_t n) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return n < offered_.size() ? offered_[n] : std::string();
-  }
-  std::vector<CefRefPtr<PopupPageClient>> Popups() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return popups_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<CefRefPtr<PopupPageClient>> popups_;
-  std::vector<std::string> offered_;
-};
 
 // Its first script asks both kinds of native help before anything else.
 const char kFirstPage[] =
@@ -155,13 +53,15 @@ class PopupFirstCallsTest : public ::testing::Test {
     ASSERT_TRUE(EnsureFrameworkRunning());
     SetTestPage("/opener.html", "text/html", kOpenerPage);
     SetTestPage("/first.html", "text/html", kFirstPage);
-    opener_ = new OpenerClient();
+    opener_ = new PopupOpenerClient(Echo::kRequestAndFrame);
     browser_ = CreateTestBrowser(opener_, "kovrel://test.page/opener.html");
     ASSERT_TRUE(browser_);
     ASSERT_NE("", opener_->WaitFor("OnLoadEnd main 200"));
   }
   void TearDown() override {
-    for (CefRefPtr<PopupPageClient>& popup : opener_->Popups()) {
+    if (!opener_)
+      return;  // the framework did not start
+    for (CefRefPtr<QueryClient>& popup : opener_->Popups()) {
       if (HasFailure()) {
         for (const std::string& line : popup->Lines())
           printf("  popup recorded: %s\n", line.c_str());
@@ -184,7 +84,7 @@ class PopupFirstCallsTest : public ::testing::Test {
   // The |n|th popup was offered for |url|, became a popup browser and
   // loaded its page.
   void ExpectLoaded(size_t n, const std::string& url) {
-    CefRefPtr<PopupPageClient> popup = opener_->Popup(n);
+    CefRefPtr<QueryClient> popup = opener_->Popup(n);
     ASSERT_TRUE(popup) << "no popup offered for " << url;
     EXPECT_EQ(url, opener_->Offered(n));
     ASSERT_NE("", popup->WaitFor("OnAfterCreated"));
@@ -201,7 +101,7 @@ class PopupFirstCallsTest : public ::testing::Test {
     ExpectLoaded(n, url);
     if (HasFatalFailure())
       return;
-    CefRefPtr<PopupPageClient> popup = opener_->Popup(n);
+    CefRefPtr<QueryClient> popup = opener_->Popup(n);
     CefRefPtr<CefBrowser> browser = popup->browser();
     EXPECT_EQ(
         "first native " + std::to_string(browser->GetIdentifier()) + " popup",
@@ -211,7 +111,7 @@ class PopupFirstCallsTest : public ::testing::Test {
               ConsoleLine(popup, "first query"));
   }
 
-  CefRefPtr<OpenerClient> opener_;
+  CefRefPtr<PopupOpenerClient> opener_;
   CefRefPtr<CefBrowser> browser_;
 };
 
@@ -248,21 +148,18 @@ TEST_F(PopupFirstCallsTest, ALinkToANewWindowOpensAPopupWithItsPage) {
             browser_->GetMainFrame()->GetURL().ToString());
 }
 
-// Disabled with the others below: a new tab opened by a middle click starts
-// loading before it is attached, and its first document sometimes misses
-// the interception (OnLoadEnd with status 0).
-TEST_F(PopupFirstCallsTest, DISABLED_AMiddleClickOpensAPopupWithItsPage) {
+// The new tab of a middle click starts loading before it can be held; its
+// kovrel:// address, which Chromium cannot load, is loaded again from here.
+TEST_F(PopupFirstCallsTest, AMiddleClickOpensAPopupWithItsPage) {
   Click(20, 80, MBT_MIDDLE);
   ExpectLoaded(0, "kovrel://test.page/first.html?via=middle");
   EXPECT_EQ("kovrel://test.page/opener.html",
             browser_->GetMainFrame()->GetURL().ToString());
 }
 
-// Disabled until new pages are held until they are set up (kHoldNewPages in
-// engine/engine.cc): a popup's first document may run before its page
-// script is in place, and then has no native functions.
-TEST_F(PopupFirstCallsTest,
-       DISABLED_PopupsOpenedByScriptGetTheirFirstCallsAnswered) {
+// A popup of the opener's origin would otherwise keep its first, empty
+// document's window, where the page script cannot reach its browser.
+TEST_F(PopupFirstCallsTest, PopupsOpenedByScriptGetTheirFirstCallsAnswered) {
   size_t n = 0;
   for (const auto& c : kScriptCases) {
     SCOPED_TRACE(c.script);
@@ -271,15 +168,17 @@ TEST_F(PopupFirstCallsTest,
   }
 }
 
-TEST_F(PopupFirstCallsTest,
-       DISABLED_ALinkOrAMiddleClickGetsFirstCallsAnswered) {
+TEST_F(PopupFirstCallsTest, ALinkToANewWindowGetsFirstCallsAnswered) {
   Click(20, 20, MBT_LEFT);
   ExpectFirstCallsAnswered(0, "kovrel://test.page/first.html?via=blank");
-  Click(20, 80, MBT_MIDDLE);
-  ExpectFirstCallsAnswered(1, "kovrel://test.page/first.html?via=middle");
 }
 
-TEST_F(PopupFirstCallsTest, DISABLED_TwentyPopupsInARowAreEachReadyOnFirstUse) {
+TEST_F(PopupFirstCallsTest, AMiddleClickGetsFirstCallsAnswered) {
+  Click(20, 80, MBT_MIDDLE);
+  ExpectFirstCallsAnswered(0, "kovrel://test.page/first.html?via=middle");
+}
+
+TEST_F(PopupFirstCallsTest, TwentyPopupsInARowAreEachReadyOnFirstUse) {
   for (int i = 0; i < 20; ++i) {
     SCOPED_TRACE("popup " + std::to_string(i));
     std::string url = "kovrel://test.page/first.html?n=" + std::to_string(i);

@@ -38,13 +38,10 @@ const DWORD kLossWindowMs = 60000;
 // tests can make a restart fail.
 const char kRestartChromiumVariable[] = "KOVREL_TEST_RESTART_CHROMIUM";
 
-// Holding new pages until they are set up is not switched on yet: a popup
-// held from its start keeps its first, empty document's script context for
-// the page it then loads (same origin), so the page script must run in that
-// empty document; there, its native calls are not intercepted (the
-// interception reaches the frame's requests only from its next document)
-// and fail, leaving the popup's page without its native functions.
-const bool kHoldNewPages = false;
+// New pages wait until their browser has set them up (interception, page
+// script, bindings): a popup's first document could otherwise run before its
+// browser listens, and its first native calls would fail.
+const bool kHoldNewPages = true;
 
 std::mutex g_factory_mutex;
 Engine::TransportFactory& TestFactorySlot() {

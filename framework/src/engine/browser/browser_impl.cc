@@ -195,15 +195,16 @@ void BrowserImpl::CreateTarget(const std::string& url,
 
 void BrowserImpl::Adopt(const std::string& target_id,
                         const std::string& app_url,
-                        bool load_here) {
+                        bool load_here,
+                        bool loaded_unheld) {
   if (!Engine::Get())
     return;
   // Its renderer starts while the page is being handed over.
   renderer_->Start();
   CefRefPtr<BrowserImpl> self(this);
   PageAttachments::Get()->Claim(
-      target_id, [self, target_id, app_url,
-                  load_here](const PageAttachments::Attachment& a) {
+      target_id, [self, target_id, app_url, load_here,
+                  loaded_unheld](const PageAttachments::Attachment& a) {
         if (a.session_id.empty()) {
           LOG(ERROR) << "Cannot attach to a popup: " << a.error;
           return;
@@ -216,7 +217,7 @@ void BrowserImpl::Adopt(const std::string& target_id,
         // runs, and one of a custom scheme is carried out as any other
         // navigation of the page; a page that ran before we could hold it
         // gave up on that address already.
-        if (!a.waiting && load_here)
+        if (load_here && (!a.waiting || loaded_unheld))
           self->Navigate(app_url, std::string());
       });
 }
@@ -262,7 +263,6 @@ void BrowserImpl::OnAttached(const std::string& target_id,
     frames_.Replace(target_id);
   else
     frames_.SetMain(target_id);
-  renderer_script_.set_held(waiting);
   // Handlers keep the browser alive while they run, until it closes.
   std::shared_ptr<void> owner(nullptr, [self](void*) {});
   session_.Attach(session_id, owner, [this, replacing] {
@@ -273,28 +273,50 @@ void BrowserImpl::OnAttached(const std::string& target_id,
     else if (window_info_.width > 0 && window_info_.height > 0)
       OnViewResized(window_info_.width, window_info_.height);
   });
+  auto go_on = [self, waiting, url, replacing] {
+    if (waiting) {
+      if (self->is_popup_)
+        self->GiveUpInitialDocument();
+      self->session_.Send(cdp::runtime::RunIfWaitingForDebugger{});
+    }
+    if (replacing)
+      self->PostUi([self] { self->OnReplaced(); });
+    else
+      self->PostUi([self] { self->OnReady(); });
+    if (!url.empty())
+      self->Navigate(url, std::string());
+  };
   // Commands run in order: once this is answered the page can be driven.
-  // A held page's requests are intercepted by then; it gets its page script
-  // and only then may it run.
+  // A held popup's renderer may not answer before it runs (its opener waits
+  // in a click that opened it, on the same thread), so it runs once the
+  // browser process has its requests intercepted: the page's own commands
+  // reach it before any document of its can.
+  if (waiting && is_popup_) {
+    session_.Send(cdp::page::GetNavigationHistory{},
+                  [go_on](const cdp::Response<cdp::page::NavigationHistory>&) {
+                    go_on();
+                  });
+    return;
+  }
   session_.Send(
       cdp::runtime::Evaluate{"1", {}, {}, 0},
-      [self, waiting, url,
-       replacing](const cdp::Response<cdp::runtime::EvaluateResult>&) {
-        auto go_on = [self, waiting, url, replacing] {
-          if (waiting)
-            self->session_.Send(cdp::runtime::RunIfWaitingForDebugger{});
-          if (replacing)
-            self->PostUi([self] { self->OnReplaced(); });
-          else
-            self->PostUi([self] { self->OnReady(); });
-          if (!url.empty())
-            self->Navigate(url, std::string());
-        };
-        if (waiting)
-          self->renderer_script_.AddToHeldPage(self->session_, go_on);
-        else
-          go_on();
-      });
+      [go_on](const cdp::Response<cdp::runtime::EvaluateResult>&) { go_on(); });
+}
+
+void BrowserImpl::GiveUpInitialDocument() {
+  // A popup's first, empty document has its opener's origin and a script
+  // context already while it is held; a page of that origin would take
+  // over its window, context and all, and no script for new documents runs
+  // again there, so the page would be left without its page script. Its
+  // requests are the opener's besides (they are intercepted, if at all, in
+  // the opener's session), so it cannot connect itself. Opened once, the
+  // document is no longer the window's initial one: the page gets a window
+  // and a context of its own.
+  session_.Send(cdp::runtime::Evaluate{
+      "if (window.opener) { document.open(); document.close(); } 0",
+      {},
+      {},
+      0});
 }
 
 void BrowserImpl::OnReplaced() {

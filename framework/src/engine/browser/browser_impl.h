@@ -71,10 +71,12 @@ class BrowserImpl : public CefBrowser,
   // Takes over a page the browser process opened itself (a popup) and
   // shows |app_url| as its address until the page reports its own; with
   // |load_here| the browser could not load it (a custom scheme) and it is
-  // loaded from here.
+  // loaded from here; |loaded_unheld|: the page started loading before it
+  // could be held, so even a held page does not ask for it again.
   void Adopt(const std::string& target_id,
              const std::string& app_url,
-             bool load_here);
+             bool load_here,
+             bool loaded_unheld = false);
   std::string target_id() override;
 
   // The newest mouse press handed to the page, for telling what kind of
@@ -271,6 +273,9 @@ class BrowserImpl : public CefBrowser,
                   bool waiting,
                   const std::string& url,
                   bool replacing = false);
+  // A held popup leaves its first, empty document before it runs, so that
+  // the page it goes on to gets its own window and page script.
+  void GiveUpInitialDocument();
   // The new page of a browser that had one: its window shows it; UI thread.
   void OnReplaced();
   // The page can be driven: the window and OnAfterCreated; UI thread.

@@ -16,20 +16,8 @@ void ProtocolDomains::Enable(cdp::Session& session) {
 
 void RendererScript::Enable(cdp::Session& session) {
   renderer_->Start();
-  if (held_)
-    return;
   session.Send(
       cdp::page::AddScriptToEvaluateOnNewDocument{RendererHost::PageScript()});
-}
-
-void RendererScript::AddToHeldPage(cdp::Session& session,
-                                   std::function<void()> then) {
-  cdp::page::AddScriptToEvaluateOnNewDocument add{RendererHost::PageScript()};
-  add.run_immediately = true;
-  session.Send(
-      add,
-      [then](const cdp::Response<
-             cdp::page::AddScriptToEvaluateOnNewDocumentResult>&) { then(); });
 }
 
 }  // namespace engine

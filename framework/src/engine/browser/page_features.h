@@ -5,7 +5,6 @@
 #ifndef KOVREL_FRAMEWORK_ENGINE_BROWSER_PAGE_FEATURES_H_
 #define KOVREL_FRAMEWORK_ENGINE_BROWSER_PAGE_FEATURES_H_
 
-#include <functional>
 #include <memory>
 
 #include "engine/browser/page_host.h"
@@ -30,18 +29,8 @@ class RendererScript : public PageFeature {
   void Subscribe(cdp::Session& session) override {}
   void Enable(cdp::Session& session) override;
 
-  // A page held from its start keeps its first, empty document when it
-  // goes on to a page of the same origin, script context and all, so that
-  // document's script is the one the page gets: it must be able to reach
-  // the native side at once. Enable() then leaves the script out, and
-  // AddToHeldPage adds it once the page's requests are intercepted, running
-  // it in that document too, and calls |then| when it is in.
-  void set_held(bool held) { held_ = held; }
-  void AddToHeldPage(cdp::Session& session, std::function<void()> then);
-
  private:
   const std::shared_ptr<RendererHost> renderer_;
-  bool held_ = false;
 };
 
 }  // namespace engine

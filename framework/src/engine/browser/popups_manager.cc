@@ -215,6 +215,9 @@ void PopupsManager::OnTargetCreated(const cdp::target::TargetInfo& info) {
     Request request;
     request.url = ToAppUrl(url);
     request.user_gesture = true;
+    // A tab the browser opens for a click starts loading at once.
+    request.load_here = IsCustomStandardUrl(request.url);
+    request.loaded_unheld = true;
     Decide(clicked->GetIdentifier(), target, std::move(request));
     return;
   }
@@ -286,9 +289,10 @@ void PopupsManager::Decide(int opener_id,
     }
     std::string url = request.url;
     const bool load_here = request.load_here;
+    const bool loaded_unheld = request.loaded_unheld;
     PopupAdopt adopt =
-        [opener, popup_client, settings, target_id, url,
-         load_here](const CefWindowInfo& info) -> CefRefPtr<CefBrowser> {
+        [opener, popup_client, settings, target_id, url, load_here,
+         loaded_unheld](const CefWindowInfo& info) -> CefRefPtr<CefBrowser> {
       Engine* engine = Engine::Get();
       if (!engine)
         return nullptr;
@@ -297,7 +301,7 @@ void PopupsManager::Decide(int opener_id,
           // The browser process opened the page in the opener's storage.
           opener->GetRequestContext());
       engine->AddBrowser(popup);
-      popup->Adopt(target_id, url, load_here);
+      popup->Adopt(target_id, url, load_here, loaded_unheld);
       return popup.get();
     };
     const PopupViewHook& hook = GetPopupViewHook();

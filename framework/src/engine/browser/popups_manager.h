@@ -43,7 +43,10 @@ class PopupsManager {
     std::string name;
     std::vector<std::string> features;
     bool user_gesture = false;
-    bool load_here = false;       // the browser gave up on the address
+    bool load_here = false;  // the browser gave up on the address
+    // The page started loading before it could be held: an address of a
+    // custom scheme has failed already and must be loaded again.
+    bool loaded_unheld = false;
     unsigned long long tick = 0;  // when it was seen
   };
 
