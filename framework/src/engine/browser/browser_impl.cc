@@ -730,6 +730,7 @@ void BrowserImpl::ShowDevTools(const CefWindowInfo& windowInfo,
   // session: the browser target then announces it to this page only, and
   // nothing that watches the browser's new pages mistakes it for one.
   hooks.attach = [self](std::function<void(const std::string&)> done) {
+    PageAttachments::Get()->ExpectSecondSession(self->target_id());
     self->session_.Send(
         cdp::target::AttachToTarget{self->target_id()},
         [done](const cdp::Response<cdp::target::AttachToTargetResult>& r) {

@@ -142,6 +142,12 @@ void PageAttachments::Close(const std::string& target_id) {
   cdp::TypedConnection(connection).Send(cdp::target::CloseTarget{target_id});
 }
 
+void PageAttachments::ExpectSecondSession(const std::string& target_id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (holding_)
+    ++second_sessions_[target_id];
+}
+
 void PageAttachments::OnAttached(const cdp::target::AttachedToTarget& event) {
   const std::string& target = event.target_info.target_id;
   Attachment attachment;
@@ -159,6 +165,12 @@ void PageAttachments::OnAttached(const cdp::target::AttachedToTarget& event) {
     if (event.target_info.type != "page") {
       released = true;
     } else if (claimed_.count(target) || unclaimed_.count(target)) {
+      auto expected = second_sessions_.find(target);
+      if (expected != second_sessions_.end()) {
+        if (--expected->second == 0)
+          second_sessions_.erase(expected);
+        return;
+      }
       // The page has a session already (one of ours attached by hand, or
       // the browser telling twice): the first one keeps it.
       surplus = true;

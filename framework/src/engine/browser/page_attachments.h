@@ -49,6 +49,10 @@ class PageAttachments {
   // Nobody wants this page: it is closed. A held popup is let go first,
   // since its opener waits in window.open until it runs.
   void Close(const std::string& target_id);
+  // A second session of |target_id| is about to be attached on purpose (a
+  // DevTools front end's): it is left alone rather than detached as a
+  // duplicate.
+  void ExpectSecondSession(const std::string& target_id);
 
  private:
   void OnAttached(const cdp::target::AttachedToTarget& event);
@@ -61,6 +65,7 @@ class PageAttachments {
   std::mutex mutex_;
   devtools::DevToolsConnection* connection_ = nullptr;
   bool holding_ = false;  // the browser attaches new pages itself
+  std::map<std::string, int> second_sessions_;  // expected, by target
   std::vector<int> subscriptions_;
   // Attached, nobody's yet; by target.
   std::map<std::string, Attachment> unclaimed_;
