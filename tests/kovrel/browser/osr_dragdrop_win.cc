@@ -257,29 +257,6 @@ OsrDropTarget* OsrDropTarget::Create(DropTargetEvents* events, HWND hwnd) {
   return target;
 }
 
-HRESULT OsrDropTarget::QueryInterface(REFIID iid, void** object) {
-  if (!object)
-    return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
-    *object = static_cast<IDropTarget*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG OsrDropTarget::AddRef() {
-  return InterlockedIncrement(&ref_count_);
-}
-
-ULONG OsrDropTarget::Release() {
-  const LONG left = InterlockedDecrement(&ref_count_);
-  if (left == 0)
-    delete this;
-  return left;
-}
-
 HRESULT OsrDropTarget::DragEnter(IDataObject* data_object,
                                  DWORD key_state,
                                  POINTL cursor_position,
@@ -366,29 +343,6 @@ OsrDropSource* OsrDropSource::Create() {
   return new OsrDropSource();
 }
 
-HRESULT OsrDropSource::QueryInterface(REFIID iid, void** object) {
-  if (!object)
-    return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
-    *object = static_cast<IDropSource*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG OsrDropSource::AddRef() {
-  return InterlockedIncrement(&ref_count_);
-}
-
-ULONG OsrDropSource::Release() {
-  const LONG left = InterlockedDecrement(&ref_count_);
-  if (left == 0)
-    delete this;
-  return left;
-}
-
 HRESULT OsrDropSource::QueryContinueDrag(BOOL escape_pressed, DWORD key_state) {
   if (escape_pressed)
     return DRAGDROP_S_CANCEL;
@@ -412,29 +366,6 @@ OsrDataObject* OsrDataObject::Create(const std::vector<FORMATETC>& formats,
 OsrDataObject::~OsrDataObject() {
   for (STGMEDIUM& medium : media_)
     ReleaseStgMedium(&medium);
-}
-
-HRESULT OsrDataObject::QueryInterface(REFIID iid, void** object) {
-  if (!object)
-    return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
-    *object = static_cast<IDataObject*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG OsrDataObject::AddRef() {
-  return InterlockedIncrement(&ref_count_);
-}
-
-ULONG OsrDataObject::Release() {
-  const LONG left = InterlockedDecrement(&ref_count_);
-  if (left == 0)
-    delete this;
-  return left;
 }
 
 int OsrDataObject::Find(const FORMATETC* format) const {
@@ -554,29 +485,6 @@ HRESULT OsrFormatEnumerator::Create(const FORMATETC* formats,
 OsrFormatEnumerator::~OsrFormatEnumerator() {
   for (FORMATETC& format : formats_)
     CoTaskMemFree(format.ptd);
-}
-
-HRESULT OsrFormatEnumerator::QueryInterface(REFIID iid, void** object) {
-  if (!object)
-    return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumFORMATETC)) {
-    *object = static_cast<IEnumFORMATETC*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG OsrFormatEnumerator::AddRef() {
-  return InterlockedIncrement(&ref_count_);
-}
-
-ULONG OsrFormatEnumerator::Release() {
-  const LONG left = InterlockedDecrement(&ref_count_);
-  if (left == 0)
-    delete this;
-  return left;
 }
 
 HRESULT OsrFormatEnumerator::Next(ULONG count,

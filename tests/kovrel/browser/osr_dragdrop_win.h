@@ -9,6 +9,7 @@
 
 #include "include/cef_drag_data.h"
 #include "include/cef_render_handler.h"
+#include "tests/kovrel/browser/com_object_win.h"
 #include "tests/kovrel/browser/osr_dragdrop_events.h"
 
 namespace client {
@@ -38,7 +39,7 @@ OsrDataObject* BuildDataObject(CefRefPtr<CefDragData> drag_data);
 
 // The off-screen window's OLE drop target. It relays drags over the window
 // to its events sink, and runs drags that the page starts.
-class OsrDropTarget : public IDropTarget {
+class OsrDropTarget : public ComObject<IDropTarget, &IID_IDropTarget> {
  public:
   // One reference for the caller. |events| outlives the registration.
   static OsrDropTarget* Create(DropTargetEvents* events, HWND hwnd);
@@ -53,9 +54,6 @@ class OsrDropTarget : public IDropTarget {
       int y);
 
   // IUnknown:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   // IDropTarget:
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data_object,
                                       DWORD key_state,
@@ -77,19 +75,15 @@ class OsrDropTarget : public IDropTarget {
 
   DropTargetEvents* events_;
   const HWND hwnd_;
-  LONG ref_count_ = 0;
   // What the page is dragging, while its own drag runs: a drop back onto
   // the window takes it instead of reading it back from OLE.
   CefRefPtr<CefDragData> current_drag_data_;
 };
 
-class OsrDropSource : public IDropSource {
+class OsrDropSource : public ComObject<IDropSource, &IID_IDropSource> {
  public:
   static OsrDropSource* Create();
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape_pressed,
                                               DWORD key_state) override;
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
@@ -97,19 +91,15 @@ class OsrDropSource : public IDropSource {
  private:
   OsrDropSource() {}
   virtual ~OsrDropSource() {}
-  LONG ref_count_ = 0;
 };
 
 // An OLE data object over formats it holds in global memory.
-class OsrDataObject : public IDataObject {
+class OsrDataObject : public ComObject<IDataObject, &IID_IDataObject> {
  public:
   // Takes ownership of the media (each a TYMED_HGLOBAL block).
   static OsrDataObject* Create(const std::vector<FORMATETC>& formats,
                                const std::vector<STGMEDIUM>& media);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format,
                                     STGMEDIUM* medium) override;
   HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC* format,
@@ -137,21 +127,18 @@ class OsrDataObject : public IDataObject {
   // The stored format answering |format|; -1 when none does.
   int Find(const FORMATETC* format) const;
 
-  LONG ref_count_ = 0;
   std::vector<FORMATETC> formats_;
   std::vector<STGMEDIUM> media_;
 };
 
-class OsrFormatEnumerator : public IEnumFORMATETC {
+class OsrFormatEnumerator
+    : public ComObject<IEnumFORMATETC, &IID_IEnumFORMATETC> {
  public:
   // E_INVALIDARG without formats; the enumerator has one reference.
   static HRESULT Create(const FORMATETC* formats,
                         size_t count,
                         IEnumFORMATETC** enumerator);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE Next(ULONG count,
                                  FORMATETC* formats,
                                  ULONG* fetched) override;
@@ -164,7 +151,6 @@ class OsrFormatEnumerator : public IEnumFORMATETC {
       : formats_(std::move(formats)) {}
   virtual ~OsrFormatEnumerator();
 
-  LONG ref_count_ = 0;
   std::vector<FORMATETC> formats_;  // target devices owned
   size_t index_ = 0;
 };
