@@ -172,9 +172,8 @@ void OffscreenView::UpdateGeometry() {
     const int device_width = static_cast<int>(std::floor(width * scale));
     const int device_height = static_cast<int>(std::floor(height * scale));
     // The screencast may send nothing new for a still page drawn at a new
-    // size or scale (seen at both, now and then); a screenshot taken after
-    // the new metrics shows it.
-    shoot = started_ && !hidden_ &&
+    // scale; a screenshot taken after the new metrics shows it.
+    shoot = started_ && !hidden_ && scale != 1 &&
             (device_width != device_width_ || device_height != device_height_);
     device_width_ = device_width;
     device_height_ = device_height;
