@@ -79,6 +79,10 @@ void OffscreenView::RequestScreenshot() {
     }
     screenshot_in_flight_ = true;
   }
+  TakeScreenshot(0);
+}
+
+void OffscreenView::TakeScreenshot(int attempt) {
   // The clip is in document pixels, so the scroll offset comes first.
   cdp::runtime::Evaluate where;
   where.expression =
@@ -88,20 +92,36 @@ void OffscreenView::RequestScreenshot() {
   CefRefPtr<CefBrowser> keep = host_->browser();
   host_->session().Send(
       where,
-      [this, keep](const cdp::Response<cdp::runtime::EvaluateResult>& r) {
+      [this, keep,
+       attempt](const cdp::Response<cdp::runtime::EvaluateResult>& r) {
         double x = 0, y = 0, width = 0, height = 0, ratio = 0;
         const std::string text = r.ok && r.result.result.value_is_string
                                      ? r.result.result.value
                                      : std::string();
-        int device_width;
+        int device_width, device_height;
         {
           std::lock_guard<std::mutex> lock(mutex_);
           device_width = device_width_;
+          device_height = device_height_;
         }
         if (sscanf(text.c_str(), "%lf,%lf,%lf,%lf,%lf", &x, &y, &width, &height,
                    &ratio) != 5 ||
             width <= 0 || height <= 0 || ratio <= 0) {
           OnScreenshot(std::string());
+          return;
+        }
+        // Right after a resize the page may still be laid out at its old
+        // size; a screenshot then would show the old layout stretched. Ask
+        // again shortly until the page has taken the new size, for a while.
+        const bool laid_out =
+            std::fabs(width * ratio - device_width) < 1.5 &&
+            std::fabs(height * ratio - device_height) < 1.5;
+        if (!laid_out && attempt < kLayoutAttempts) {
+          CefPostDelayedTask(
+              TID_UI, new FunctionTask([this, keep, attempt] {
+                TakeScreenshot(attempt + 1);
+              }),
+              kLayoutRetryMs);
           return;
         }
         cdp::page::CaptureScreenshotClip shot;
@@ -126,13 +146,17 @@ void OffscreenView::RequestScreenshot() {
 void OffscreenView::OnScreenshot(std::string bytes) {
   if (!bytes.empty())
     OnEncodedFrame(std::move(bytes), /*screenshot=*/true);
-  bool again;
+  bool again, reapply;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     screenshot_in_flight_ = false;
     again = screenshot_again_ && started_ && !hidden_;
     screenshot_again_ = false;
+    reapply = metrics_stale_;
+    metrics_stale_ = false;
   }
+  if (reapply)
+    metrics_->Apply();
   if (again)
     RequestScreenshot();
 }
@@ -172,11 +196,17 @@ void OffscreenView::UpdateGeometry() {
     const int device_width = static_cast<int>(std::floor(width * scale));
     const int device_height = static_cast<int>(std::floor(height * scale));
     // The screencast may send nothing new for a still page drawn at a new
-    // scale; a screenshot taken after the new metrics shows it.
-    shoot = started_ && !hidden_ && scale != 1 &&
+    // size or scale; a screenshot taken once the page has taken the new
+    // metrics shows it.
+    shoot = started_ && !hidden_ &&
             (device_width != device_width_ || device_height != device_height_);
     device_width_ = device_width;
     device_height_ = device_height;
+    // Chromium lays the page out at the metrics it had when a screenshot
+    // began once that screenshot is done, so new metrics sent meanwhile
+    // are lost; they are sent again when it ends.
+    if (screenshot_in_flight_)
+      metrics_stale_ = true;
   }
   metrics_->SetScreen(screen);
   metrics_->OnViewResized(width, height);

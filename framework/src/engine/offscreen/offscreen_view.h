@@ -84,6 +84,10 @@ class OffscreenView : public PageFeature {
   // Takes a screenshot of the view; one at a time, and one more when asked
   // again meanwhile.
   void RequestScreenshot();
+  // |attempt|: how often the page was found still laid out at another size.
+  void TakeScreenshot(int attempt);
+  static constexpr int kLayoutAttempts = 40;
+  static constexpr int kLayoutRetryMs = 50;
   // A screenshot came (empty when it failed).
   void OnScreenshot(std::string bytes);
   void StartPictures();
@@ -113,6 +117,7 @@ class OffscreenView : public PageFeature {
   int device_height_ = 0;
   bool screenshot_in_flight_ = false;
   bool screenshot_again_ = false;
+  bool metrics_stale_ = false;  // the view changed while a screenshot ran
   // The newest decoded picture, and the areas changed since the last paint.
   std::shared_ptr<const PixelFrame> latest_;
   std::vector<CefRect> dirty_;
