@@ -24,6 +24,9 @@ const char kPageScript[] = R"JS((function() {
         MapC = Map, WeakMapC = WeakMap, ArrayBufferC = ArrayBuffer, Uint8 = Uint8Array,
         addListener = EventTarget.prototype.addEventListener, btoaF = btoa, atobF = atob;
   const settings = %SETTINGS%;
+  // Taken before any page script runs and then hidden, like the rest.
+  const queryBinding = typeof window.__kovrelQuery === 'function' ? window.__kovrelQuery : null;
+  if (queryBinding) { try { delete window.__kovrelQuery; } catch (ignored) {} }
   const protoNameCount = ownNames(ObjectProto).length;
   const bytes = new Uint8(16);
   crypto.getRandomValues(bytes);
@@ -70,6 +73,19 @@ const char kPageScript[] = R"JS((function() {
     apply(xhrSend, x, [stringify(body)]);
   }
 
+  // Queries and cancellations leave as protocol events when the binding is
+  // there: no request crosses the network stack and nothing is answered;
+  // the browser tells the page itself when the native side is gone.
+  function sendQuery(body, onGone) {
+    if (!queryBinding) { postAsync(body, onGone); return; }
+    try {
+      apply(queryBinding, window, [stringify(body)]);
+    } catch (e) {
+      alive = false;
+      if (onGone) onGone();
+    }
+  }
+
   // The query functions of each channel. A query is numbered here and sent
   // without waiting; its callbacks stay in the page until the renderer
   // hands over an answer for its number.
@@ -104,7 +120,7 @@ const char kPageScript[] = R"JS((function() {
         return id;
       }
       pending.set(id, entry);
-      postAsync({k: 'q', c: key, ch: channel, id: id, r: request, p: persistent}, function() {
+      sendQuery({k: 'q', c: key, ch: channel, id: id, r: request, p: persistent}, function() {
         if (pending.get(id) !== entry) return;
         pending.delete(id);
         if (entry.f) entry.f(-1, notAvailable);
@@ -116,7 +132,7 @@ const char kPageScript[] = R"JS((function() {
         throw new Err('Invalid arguments; expecting a single integer');
       if (!pending.has(id)) return false;
       pending.delete(id);
-      if (alive) postAsync({k: 'qc', c: key, ch: channel, id: id});
+      if (alive) sendQuery({k: 'qc', c: key, ch: channel, id: id});
       return true;
     };
     define(query, 'name', {value: queryName});

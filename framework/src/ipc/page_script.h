@@ -12,6 +12,10 @@ extern const char kPageScript[];
 // Path of the requests that carry the page's native calls.
 constexpr char kNativePath[] = "/__kovrel_native__";
 
+// The protocol binding that carries the page's queries and cancellations:
+// they need no answer, so they go out as events instead of requests.
+constexpr char kQueryBinding[] = "__kovrelQuery";
+
 }  // namespace ipc
 
 #endif  // KOVREL_FRAMEWORK_IPC_PAGE_SCRIPT_H_

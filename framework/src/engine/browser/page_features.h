@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class FrameTree;
 class RendererHost;
 
 // Page, Runtime and Network events; lifecycle events are not used.
@@ -21,16 +22,18 @@ class ProtocolDomains : public PageFeature {
 };
 
 // Native functions of the page, the query channel among them, live in the
-// renderer process; every document starts with the script that reaches it.
+// renderer process; every document starts with the script that reaches it,
+// and its queries come as events of a binding.
 class RendererScript : public PageFeature {
  public:
-  explicit RendererScript(std::shared_ptr<RendererHost> renderer)
-      : renderer_(std::move(renderer)) {}
-  void Subscribe(cdp::Session& session) override {}
+  RendererScript(std::shared_ptr<RendererHost> renderer, FrameTree* frames)
+      : renderer_(std::move(renderer)), frames_(frames) {}
+  void Subscribe(cdp::Session& session) override;
   void Enable(cdp::Session& session) override;
 
  private:
   const std::shared_ptr<RendererHost> renderer_;
+  FrameTree* const frames_;
 };
 
 }  // namespace engine

@@ -354,6 +354,22 @@ void RendererHost::RunInDocument(const ipc::Eval& eval) {
       });
 }
 
+namespace {
+
+bool IsQuery(const ipc::PageRequest& request) {
+  return request.kind == ipc::PageRequest::Kind::kQuery ||
+         request.kind == ipc::PageRequest::Kind::kCancelQuery;
+}
+
+void DescribeFrame(FrameImpl* frame, ipc::CallFrame* out) {
+  out->id = frame->GetIdentifier();
+  out->main = frame->IsMain();
+  out->url = frame->GetURL().ToString();
+  out->name = frame->GetName().ToString();
+}
+
+}  // namespace
+
 void RendererHost::OnNativeCall(const cdp::fetch::RequestPaused& paused) {
   const std::string& request_id = paused.request_id;
   const cdp::fetch::Request& request = paused.request;
@@ -368,37 +384,69 @@ void RendererHost::OnNativeCall(const cdp::fetch::RequestPaused& paused) {
     return;
   }
   call.request_id = request_id;
-  call.frame.id = frame->GetIdentifier();
-  call.frame.main = frame->IsMain();
-  call.frame.url = frame->GetURL().ToString();
-  call.frame.name = frame->GetName().ToString();
+  DescribeFrame(frame.get(), &call.frame);
   // A query is sent by a page that does not wait for it: its request is
   // answered as soon as the renderer has it, and the renderer answers
   // nothing back (the query's answers come as process messages).
-  const bool page_waits =
-      call.body.kind != ipc::PageRequest::Kind::kQuery &&
-      call.body.kind != ipc::PageRequest::Kind::kCancelQuery;
-  std::shared_ptr<Process> process;
-  bool queued = false;
+  const bool page_waits = !IsQuery(call.body);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!stopped_) {
-      EnsureStarted();
-      process = process_;
-      open_requests_.insert(request_id);
-      if (!process->connected) {
-        process->waiting.emplace_back(page_waits ? request_id : std::string(),
-                                      std::move(call));
-        queued = true;
-      }
-    }
+    open_requests_.insert(request_id);
   }
-  if (!queued && (!process || !process->channel.Send(call))) {
+  if (!SendCall(std::move(call), page_waits ? request_id : std::string())) {
     Fail(request_id);
     return;
   }
   if (!page_waits)
     Answer(request_id, "{}");
+}
+
+void RendererHost::OnQueryEvent(CefRefPtr<FrameImpl> frame,
+                                int context_id,
+                                const std::string& payload) {
+  ipc::Call call;
+  // Only the frame's own script context speaks for it, and only queries
+  // travel this way; the renderer still checks the document's secret.
+  if (!frame || !ipc::ParsePageRequest(payload, &call.body) ||
+      !IsQuery(call.body)) {
+    LOG(WARNING) << "Refused a malformed query from a page";
+    return;
+  }
+  DescribeFrame(frame.get(), &call.frame);
+  const ipc::PageRequest body = call.body;
+  if (SendCall(std::move(call), std::string()) ||
+      body.kind != ipc::PageRequest::Kind::kQuery)
+    return;
+  // Nobody will answer: the page's query fails as it would have had its
+  // request been refused.
+  ipc::PageOp op;
+  op.verb = ipc::PageOp::Verb::kQueryAnswer;
+  op.channel = body.channel;
+  op.query_id = body.query_id;
+  op.success = false;
+  op.keep = false;
+  op.error_code = -1;
+  op.text = "The native side of this page is not available";
+  cdp::runtime::Evaluate evaluate;
+  evaluate.expression = ipc::PageOpsExpression(body.key, {op});
+  evaluate.context_id = context_id;
+  browser_->session().Send(evaluate);
+}
+
+bool RendererHost::SendCall(ipc::Call call, const std::string& waiting_id) {
+  std::shared_ptr<Process> process;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_)
+      return false;
+    EnsureStarted();
+    process = process_;
+    if (!process->connected) {
+      process->waiting.emplace_back(waiting_id, std::move(call));
+      return true;
+    }
+  }
+  return process->channel.Send(call);
 }
 
 void RendererHost::Answer(const std::string& request_id,

@@ -26,6 +26,7 @@
 namespace engine {
 
 class BrowserImpl;
+class FrameImpl;
 
 class RendererHost {
  public:
@@ -49,6 +50,12 @@ class RendererHost {
   // it.
   static bool IsNativeCall(const std::string& engine_url);
   void OnNativeCall(const cdp::fetch::RequestPaused& paused);
+  // A query or cancellation the page sent through the query binding from
+  // the main script context |context_id| of |frame| (null when that
+  // context is no frame's).
+  void OnQueryEvent(CefRefPtr<FrameImpl> frame,
+                    int context_id,
+                    const std::string& payload);
 
   void SendProcessMessage(int64 frame_id, CefRefPtr<CefProcessMessage> message);
   void OnFrameDetached(int64 frame_id);
@@ -73,6 +80,10 @@ class RendererHost {
   void OnRendererGone(std::shared_ptr<Process> process,
                       const std::string& reason);
   void Deliver(ipc::ToRenderer message);
+  // Hands |call| to the renderer, or queues it until the renderer is up
+  // (|waiting_id|: the request that fails if it never is). False when no
+  // renderer will take it.
+  bool SendCall(ipc::Call call, const std::string& waiting_id);
   // Fulfils the page's request with |text| (the page's JSON).
   void Answer(const std::string& request_id, const std::string& text);
   void Fail(const std::string& request_id);
