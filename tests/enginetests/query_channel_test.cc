@@ -277,5 +277,47 @@ TEST_F(QueryChannelTest, AQueryForgedForAnotherFrameIsRefused) {
     EXPECT_EQ(std::string::npos, line.find("forged")) << line;
 }
 
+// Queries travel as events of a protocol binding that the page script takes
+// and hides. A page that gets hold of the binding anyway (here: it is added
+// again after the documents started, so every document sees it) still
+// cannot speak for another frame: the event names the script context it
+// came from, and the renderer refuses a secret of another frame's document.
+TEST_F(QueryChannelTest, TheQueryBindingIsHiddenAndCannotSpeakForAnotherFrame) {
+  Run("console.log('binding seen ' + typeof window.__kovrelQuery);");
+  EXPECT_NE("", client_->WaitFor("OnConsoleMessage 2 binding seen undefined"));
+  Run("const frame = document.createElement('iframe');"
+      "frame.src = 'other.html';"
+      "frame.onload = () => console.log('child ready');"
+      "document.body.appendChild(frame);");
+  ASSERT_NE("", client_->WaitFor("OnConsoleMessage 2 child ready"));
+  // Chromium adds a binding it already has to no document; taken away
+  // first, it is added to every one.
+  CefRefPtr<CefDictionaryValue> params = CefDictionaryValue::Create();
+  params->SetString("name", "__kovrelQuery");
+  browser_->GetHost()->ExecuteDevToolsMethod(0, "Runtime.removeBinding",
+                                             params);
+  browser_->GetHost()->ExecuteDevToolsMethod(0, "Runtime.addBinding", params);
+  Run("(function wait() {"
+      "  if (typeof frames[0].__kovrelQuery !== 'function' ||"
+      "      typeof window.__kovrelQuery !== 'function') {"
+      "    setTimeout(wait, 20); return; }"
+      "  const send = (w, key, id, request) => w.__kovrelQuery(JSON.stringify("
+      "      {k: 'q', c: key, ch: 1, id: id, r: request, p: false}));"
+      "  send(frames[0], nativeDocumentKey(), 5000, 'echo:forged');"
+      "  send(window, nativeDocumentKey(), 5001, 'echo:own through binding');"
+      "  console.log('sent both');"
+      "})();");
+  ASSERT_NE("", client_->WaitFor("OnConsoleMessage 2 sent both"));
+  Run("ask('echo:main after')");
+  ASSERT_NE("", client_->WaitFor("OnConsoleMessage 2 success echo:main after"));
+
+  const std::vector<std::string> received = client_->handler_.received();
+  EXPECT_NE(received.end(), std::find(received.begin(), received.end(),
+                                      "echo:own through binding from "
+                                      "kovrel://test.page/query.html"));
+  for (const std::string& line : received)
+    EXPECT_EQ(std::string::npos, line.find("forged")) << line;
+}
+
 }  // namespace
 }  // namespace enginetest
