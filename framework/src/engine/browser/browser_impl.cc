@@ -60,7 +60,7 @@ BrowserImpl::BrowserImpl(int id,
                 interception_.NoteNavigation(frame_id, request);
               },
               [this](const std::string& frame_id, const std::string& url) {
-                HandleExternalProtocol(this, frame_id, url);
+                HandleExternalProtocol(this, &frames_, frame_id, url);
               },
               [this] {
                 PostUi([this] {
@@ -330,7 +330,9 @@ void BrowserImpl::OnReplaced() {
 void BrowserImpl::OnReady() {
   if (!window_info_.windowless_rendering_enabled &&
       window_info_.parent_window) {
-    window_ = BrowserWindow::Create(this, window_info_);
+    window_ = BrowserWindow::Create(
+        {static_cast<PageHost*>(this), &input_, &metrics_, &screen_},
+        window_info_);
     if (window_) {
       SetUpAccessibleWindow();
       RECT client;

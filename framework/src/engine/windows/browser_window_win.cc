@@ -5,7 +5,10 @@
 
 #include "cdp/input.h"
 #include "engine/accessibility/ax_element_win.h"
-#include "engine/browser/browser_impl.h"
+#include "engine/browser/input_dispatcher.h"
+#include "engine/browser/page_host.h"
+#include "engine/browser/screen_frames.h"
+#include "engine/browser/view_metrics.h"
 #include "engine/ui_task.h"
 #include "engine/windows/drop_target_win.h"
 #include "include/base/cef_logging.h"
@@ -42,10 +45,10 @@ cdp::input::DispatchMouseEvent Mouse(const char* type, int x, int y) {
 
 }  // namespace
 
-BrowserWindow::BrowserWindow(BrowserImpl* browser) : browser_(browser) {}
+BrowserWindow::BrowserWindow(const BrowserWindowParts& parts) : parts_(parts) {}
 
 std::unique_ptr<BrowserWindow> BrowserWindow::Create(
-    BrowserImpl* browser,
+    const BrowserWindowParts& parts,
     const CefWindowInfo& info) {
   static bool registered = [] {
     WNDCLASSEXW wc = {};
@@ -59,7 +62,7 @@ std::unique_ptr<BrowserWindow> BrowserWindow::Create(
   }();
   if (!registered)
     return nullptr;
-  std::unique_ptr<BrowserWindow> window(new BrowserWindow(browser));
+  std::unique_ptr<BrowserWindow> window(new BrowserWindow(parts));
   DWORD style = info.style ? info.style
                            : (WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS |
                               WS_TABSTOP | WS_VISIBLE);
@@ -73,7 +76,7 @@ std::unique_ptr<BrowserWindow> BrowserWindow::Create(
                << ").";
     return nullptr;
   }
-  window->drop_target_ = DropTarget::Register(window->hwnd_, &browser->input());
+  window->drop_target_ = DropTarget::Register(window->hwnd_, parts.input);
   return window;
 }
 
@@ -195,16 +198,16 @@ LRESULT BrowserWindow::HandleMessage(UINT message, WPARAM w, LPARAM l) {
         break;
       KillTimer(hwnd_, kSettleTimer);
       frames_since_settle_request_ = 0;
-      browser_->RequestSettledFrame();
+      parts_.screen->RequestSettled();
       return 0;
     case WM_SIZE:
-      browser_->OnViewResized(LOWORD(l), HIWORD(l));
+      parts_.metrics->OnViewResized(LOWORD(l), HIWORD(l));
       return 0;
     case WM_SETFOCUS:
-      if (CefRefPtr<CefClient> client = browser_->GetClient()) {
+      if (CefRefPtr<CefClient> client = parts_.host->handlers().client()) {
         if (auto focus = client->GetFocusHandler()) {
           // The client may keep the focus where it was.
-          if (focus->OnSetFocus(browser_, FOCUS_SOURCE_SYSTEM)) {
+          if (focus->OnSetFocus(parts_.host->browser(), FOCUS_SOURCE_SYSTEM)) {
             HWND previous = reinterpret_cast<HWND>(w);
             if (previous && ::IsWindow(previous) && previous != hwnd_)
               ::SetFocus(previous);
@@ -212,14 +215,14 @@ LRESULT BrowserWindow::HandleMessage(UINT message, WPARAM w, LPARAM l) {
           }
         }
       }
-      browser_->input().Focus(true);
-      if (CefRefPtr<CefClient> client = browser_->GetClient()) {
+      parts_.input->Focus(true);
+      if (CefRefPtr<CefClient> client = parts_.host->handlers().client()) {
         if (auto focus = client->GetFocusHandler())
-          focus->OnGotFocus(browser_);
+          focus->OnGotFocus(parts_.host->browser());
       }
       return 0;
     case WM_KILLFOCUS:
-      browser_->input().Focus(false);
+      parts_.input->Focus(false);
       return 0;
     case WM_MOUSEACTIVATE:
       ::SetFocus(hwnd_);
@@ -323,7 +326,7 @@ void BrowserWindow::OnMouse(UINT message, WPARAM w, LPARAM l) {
       press.button = button;
       press.click_count = click_count_;
       press.modifiers = modifiers;
-      browser_->input().Mouse(press);
+      parts_.input->Mouse(press);
       break;
     }
     case WM_LBUTTONUP:
@@ -335,7 +338,7 @@ void BrowserWindow::OnMouse(UINT message, WPARAM w, LPARAM l) {
       release.button = button;
       release.click_count = click_count_ ? click_count_ : 1;
       release.modifiers = modifiers;
-      browser_->input().Mouse(release);
+      parts_.input->Mouse(release);
       break;
     }
     case WM_MOUSEMOVE: {
@@ -346,7 +349,7 @@ void BrowserWindow::OnMouse(UINT message, WPARAM w, LPARAM l) {
       cdp::input::DispatchMouseEvent move = Mouse("mouseMoved", x, y);
       move.button = button;
       move.modifiers = modifiers;
-      browser_->input().Mouse(move);
+      parts_.input->Mouse(move);
       break;
     }
     case WM_MOUSELEAVE:
@@ -364,7 +367,7 @@ void BrowserWindow::OnMouse(UINT message, WPARAM w, LPARAM l) {
       wheel.delta_x = horizontal ? delta : 0;
       wheel.delta_y = horizontal ? 0 : -delta;
       wheel.modifiers = modifiers;
-      browser_->input().Mouse(wheel);
+      parts_.input->Mouse(wheel);
       break;
     }
   }
@@ -391,11 +394,11 @@ void BrowserWindow::OnKey(UINT message, WPARAM w, LPARAM l) {
     type = "char";
   }
   MSG msg = {hwnd_, message, w, l, static_cast<DWORD>(GetMessageTime()), {}};
-  CefRefPtr<CefClient> client = browser_->GetClient();
+  CefRefPtr<CefClient> client = parts_.host->handlers().client();
   if (CefRefPtr<CefKeyboardHandler> keyboard =
           client ? client->GetKeyboardHandler() : nullptr) {
     bool shortcut = false;
-    if (keyboard->OnPreKeyEvent(browser_, event, &msg, &shortcut))
+    if (keyboard->OnPreKeyEvent(parts_.host->browser(), event, &msg, &shortcut))
       return;
   }
   cdp::input::DispatchKeyEvent key;
@@ -411,8 +414,8 @@ void BrowserWindow::OnKey(UINT message, WPARAM w, LPARAM l) {
     key.text = CefString(std::wstring(text)).ToString();
     key.unmodified_text = key.text;
   }
-  browser_->input().sent_keys().Note(event, &msg);
-  browser_->input().Key(key);
+  parts_.input->sent_keys().Note(event, &msg);
+  parts_.input->Key(key);
 }
 
 }  // namespace engine

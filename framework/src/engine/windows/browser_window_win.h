@@ -20,14 +20,28 @@
 
 namespace engine {
 
-class BrowserImpl;
 class DropTarget;
+class InputDispatcher;
+class PageHost;
+class ScreenFrames;
+class ViewMetrics;
+
+// What the window works with: the page's host (the browser the client's
+// handlers are told of), where input goes, what lays the page out at the
+// window's size, and what makes a picture of a still page. All outlive the
+// window.
+struct BrowserWindowParts {
+  PageHost* host;
+  InputDispatcher* input;
+  ViewMetrics* metrics;
+  ScreenFrames* screen;
+};
 
 class BrowserWindow {
  public:
   // Creates the window on the calling (UI) thread; null when Windows
   // refuses.
-  static std::unique_ptr<BrowserWindow> Create(BrowserImpl* browser,
+  static std::unique_ptr<BrowserWindow> Create(const BrowserWindowParts& parts,
                                                const CefWindowInfo& info);
   ~BrowserWindow();
 
@@ -56,7 +70,7 @@ class BrowserWindow {
                         std::function<void()> enable);
 
  private:
-  BrowserWindow(BrowserImpl* browser);
+  explicit BrowserWindow(const BrowserWindowParts& parts);
   static LRESULT CALLBACK WindowProc(HWND hwnd,
                                      UINT message,
                                      WPARAM w,
@@ -68,7 +82,7 @@ class BrowserWindow {
   void OnMouse(UINT message, WPARAM w, LPARAM l);
   void OnKey(UINT message, WPARAM w, LPARAM l);
 
-  BrowserImpl* const browser_;
+  const BrowserWindowParts parts_;
   HWND hwnd_ = nullptr;
   DropTarget* drop_target_ = nullptr;
   std::mutex mutex_;

@@ -7,8 +7,8 @@
 #include <cctype>
 
 #include "core/context.h"
-#include "engine/browser/browser_impl.h"
-#include "engine/ui_task.h"
+#include "engine/browser/frame_tree.h"
+#include "engine/browser/page_host.h"
 #include "include/cef_request_handler.h"
 #include "include/cef_resource_request_handler.h"
 #include "resources/request_impl.h"
@@ -63,17 +63,16 @@ bool IsExternalProtocolUrl(const std::string& url) {
   return !cef_core::FindCustomScheme(scheme, nullptr);
 }
 
-void HandleExternalProtocol(BrowserImpl* browser,
+void HandleExternalProtocol(PageHost* host,
+                            FrameTree* frames,
                             const std::string& frame_id,
                             const std::string& url) {
-  CefRefPtr<BrowserImpl> self(browser);
-  PostTo(TID_UI, [self, frame_id, url] {
-    CefRefPtr<CefClient> client = self->GetClient();
-    CefRefPtr<CefRequestHandler> request_handler =
-        client ? client->GetRequestHandler() : nullptr;
+  host->PostUi([host, frames, frame_id, url] {
+    CefRefPtr<CefRequestHandler> request_handler = host->handlers().request();
     if (!request_handler)
       return;
-    CefRefPtr<FrameImpl> frame = self->FindFrameById(frame_id);
+    CefRefPtr<CefBrowser> browser = host->browser();
+    CefRefPtr<FrameImpl> frame = frames->Find(frame_id);
     CefRefPtr<CefRequestImpl> request = new CefRequestImpl();
     request->SetURL(url);
     request->SetMethod("GET");
@@ -85,13 +84,13 @@ void HandleExternalProtocol(BrowserImpl* browser,
     request->SetReadOnly(true);
     bool disable_default = false;
     CefRefPtr<CefResourceRequestHandler> handler =
-        request_handler->GetResourceRequestHandler(self.get(), frame.get(),
+        request_handler->GetResourceRequestHandler(browser, frame.get(),
                                                    request.get(), true, false,
                                                    initiator, disable_default);
     if (!handler)
       return;
     bool allow = false;
-    handler->OnProtocolExecution(self.get(), frame.get(), request.get(), allow);
+    handler->OnProtocolExecution(browser, frame.get(), request.get(), allow);
     if (!allow)
       return;
     const std::wstring wide = CefString(url).ToWString();

@@ -10,14 +10,17 @@
 
 namespace engine {
 
-class BrowserImpl;
+class FrameTree;
+class PageHost;
 
 // True for URLs whose scheme the browser does not load itself and that is
 // not one of the application's registered custom schemes.
 bool IsExternalProtocolUrl(const std::string& url);
 
 // Asks the client on the UI thread; opens |url| with the shell if allowed.
-void HandleExternalProtocol(BrowserImpl* browser,
+// |frames| (the frames of |host|'s page) outlives the host.
+void HandleExternalProtocol(PageHost* host,
+                            FrameTree* frames,
                             const std::string& frame_id,
                             const std::string& url);
 
