@@ -2,26 +2,12 @@
 
 #include <oleacc.h>
 
+#include "core/accessible_base_win.h"
 #include "views/view_core.h"
 
 namespace views {
 
 namespace {
-
-// Spelled out: the static IID_IAccessible of the mingw-w64 libraries does
-// not read as the interface id at run time.
-const IID kAccessibleIid = {0x618736E0,
-                            0x3C3D,
-                            0x11CF,
-                            {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
-const IID kDispatchIid = {0x00020400,
-                          0x0000,
-                          0x0000,
-                          {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-const IID kUnknownIid = {0x00000000,
-                         0x0000,
-                         0x0000,
-                         {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 bool IsSelf(const VARIANT& child) {
   return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
@@ -37,59 +23,12 @@ HRESULT ReturnString(const std::wstring& text, BSTR* out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-class ControlAccessible : public IAccessible {
+class ControlAccessible : public core::AccessibleBase {
  public:
   ControlAccessible(HWND hwnd,
                     std::function<AccessibleInfo()> describe,
                     std::function<void()> press)
       : hwnd_(hwnd), describe_(std::move(describe)), press_(std::move(press)) {}
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out)
-      return E_POINTER;
-    if (IsEqualIID(iid, kAccessibleIid) || IsEqualIID(iid, kDispatchIid) ||
-        IsEqualIID(iid, kUnknownIid)) {
-      *out = static_cast<IAccessible*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return static_cast<ULONG>(::InterlockedIncrement(&refs_));
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = ::InterlockedDecrement(&refs_);
-    if (left == 0)
-      delete this;
-    return static_cast<ULONG>(left);
-  }
-
-  // IDispatch: not offered; clients use the vtable.
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    if (count)
-      *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE
-  GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID,
-                                   REFIID,
-                                   LCID,
-                                   WORD,
-                                   DISPPARAMS*,
-                                   VARIANT*,
-                                   EXCEPINFO*,
-                                   UINT*) override {
-    return E_NOTIMPL;
-  }
 
   // IAccessible
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
@@ -99,7 +38,7 @@ class ControlAccessible : public IAccessible {
     if (!::IsWindow(hwnd_))
       return E_FAIL;
     return ::AccessibleObjectFromWindow(hwnd_, static_cast<DWORD>(OBJID_WINDOW),
-                                        kDispatchIid,
+                                        core::kDispatchIid,
                                         reinterpret_cast<void**>(parent));
   }
   HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
@@ -253,7 +192,6 @@ class ControlAccessible : public IAccessible {
  private:
   virtual ~ControlAccessible() = default;
 
-  LONG refs_ = 1;
   HWND hwnd_;
   std::function<AccessibleInfo()> describe_;
   std::function<void()> press_;
@@ -271,7 +209,7 @@ LRESULT AnswerGetObject(HWND hwnd,
   ControlAccessible* accessible =
       new ControlAccessible(hwnd, std::move(describe), std::move(press));
   const LRESULT result = ::LresultFromObject(
-      kAccessibleIid, flags, static_cast<IAccessible*>(accessible));
+      core::kAccessibleIid, flags, static_cast<IAccessible*>(accessible));
   accessible->Release();
   return result;
 }

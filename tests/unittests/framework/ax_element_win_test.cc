@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/accessible_base_win.h"
 #include "engine/accessibility/ax_element_win.h"
 #include "gtest/gtest.h"
 
@@ -73,7 +74,7 @@ IAccessible* FromDispatch(IDispatch* dispatch) {
   if (!dispatch)
     return nullptr;
   IAccessible* accessible = nullptr;
-  dispatch->QueryInterface(engine::kIidIAccessible,
+  dispatch->QueryInterface(core::kAccessibleIid,
                            reinterpret_cast<void**>(&accessible));
   dispatch->Release();
   return accessible;

@@ -1,93 +1,23 @@
 #include "engine/accessibility/ax_element_win.h"
 
-#include <atomic>
 #include <map>
 #include <string>
 
+#include "core/accessible_base_win.h"
+
 namespace engine {
 
-const IID kIidIAccessible = {0x618736E0,
-                             0x3C3D,
-                             0x11CF,
-                             {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
-
 namespace {
-
-const IID kIidIDispatch = {0x00020400,
-                           0x0000,
-                           0x0000,
-                           {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-const IID kIidIUnknown = {0x00000000,
-                          0x0000,
-                          0x0000,
-                          {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
-BSTR ToBstr(const std::string& utf8) {
-  if (utf8.empty())
-    return SysAllocString(L"");
-  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
-                                   static_cast<int>(utf8.size()), nullptr, 0);
-  BSTR text = SysAllocStringLen(nullptr, length);
-  if (text) {
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                        text, length);
-  }
-  return text;
-}
 
 bool Contains(const AxRect& rect, const POINT& point) {
   return point.x >= rect.x && point.y >= rect.y &&
          point.x < rect.x + rect.width && point.y < rect.y + rect.height;
 }
 
-class AxElement final : public IAccessible {
+class AxElement final : public core::AccessibleBase {
  public:
   AxElement(std::shared_ptr<AxWindowState> state, int node_id)
       : state_(std::move(state)), node_id_(node_id) {}
-
-  // IUnknown:
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out)
-      return E_POINTER;
-    if (IsEqualIID(riid, kIidIUnknown) || IsEqualIID(riid, kIidIDispatch) ||
-        IsEqualIID(riid, kIidIAccessible)) {
-      *out = static_cast<IAccessible*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG refs = --refs_;
-    if (refs == 0)
-      delete this;
-    return refs;
-  }
-
-  // IDispatch: screen readers use the vtable.
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-    if (count)
-      *count = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP Invoke(DISPID,
-                      REFIID,
-                      LCID,
-                      WORD,
-                      DISPPARAMS*,
-                      VARIANT*,
-                      EXCEPINFO*,
-                      UINT*) override {
-    return E_NOTIMPL;
-  }
 
   // IAccessible:
   STDMETHODIMP get_accParent(IDispatch** out) override {
@@ -102,7 +32,8 @@ class AxElement final : public IAccessible {
       return S_OK;
     }
     // The page's root sits in the window, as the client area's object does.
-    return CreateStdAccessibleObject(state_->hwnd, OBJID_WINDOW, kIidIDispatch,
+    return CreateStdAccessibleObject(state_->hwnd, OBJID_WINDOW,
+                                     core::kDispatchIid,
                                      reinterpret_cast<void**>(out));
   }
   STDMETHODIMP get_accChildCount(long* count) override {
@@ -118,12 +49,10 @@ class AxElement final : public IAccessible {
     if (!out)
       return E_INVALIDARG;
     *out = nullptr;
-    int id;
-    HRESULT hr = Resolve(child, &id);
-    if (FAILED(hr))
-      return hr;
-    *out = CreateAxElement(state_, id);
-    return S_OK;
+    return OnChild(child, [&](int id, const AxPageNode&) {
+      *out = CreateAxElement(state_, id);
+      return S_OK;
+    });
   }
   STDMETHODIMP get_accName(VARIANT child, BSTR* out) override {
     return Text(child, out, &AxPageNode::name);
@@ -137,24 +66,24 @@ class AxElement final : public IAccessible {
   STDMETHODIMP get_accRole(VARIANT child, VARIANT* out) override {
     if (!out)
       return E_INVALIDARG;
-    int id;
-    HRESULT hr = Resolve(child, &id);
-    if (FAILED(hr))
-      return hr;
-    out->vt = VT_I4;
-    out->lVal = MsaaRoleOf(Page()->Find(id)->role);
-    return S_OK;
+    return OnChild(child, [&](int, const AxPageNode& node) {
+      out->vt = VT_I4;
+      out->lVal = MsaaRoleOf(node.role);
+      return S_OK;
+    });
   }
   STDMETHODIMP get_accState(VARIANT child, VARIANT* out) override {
     if (!out)
       return E_INVALIDARG;
-    int id;
-    HRESULT hr = Resolve(child, &id);
-    if (FAILED(hr))
-      return hr;
-    const AxPageNode* node = Page()->Find(id);
+    return OnChild(child, [&](int id, const AxPageNode& node) {
+      out->vt = VT_I4;
+      out->lVal = StateOf(id, node);
+      return S_OK;
+    });
+  }
+  long StateOf(int id, const AxPageNode& node) const {
     long state = 0;
-    const long role = MsaaRoleOf(node->role);
+    const long role = MsaaRoleOf(node.role);
     if (role == ROLE_SYSTEM_PUSHBUTTON || role == ROLE_SYSTEM_LINK ||
         role == ROLE_SYSTEM_TEXT || role == ROLE_SYSTEM_CHECKBUTTON ||
         role == ROLE_SYSTEM_RADIOBUTTON || role == ROLE_SYSTEM_COMBOBOX ||
@@ -167,13 +96,11 @@ class AxElement final : public IAccessible {
       state |= STATE_SYSTEM_READONLY;
     if (id == Page()->focus_id && GetFocus() == state_->hwnd)
       state |= STATE_SYSTEM_FOCUSED;
-    if (node->bounds.width <= 0 || node->bounds.height <= 0 ||
+    if (node.bounds.width <= 0 || node.bounds.height <= 0 ||
         !IsWindowVisible(state_->hwnd)) {
       state |= STATE_SYSTEM_INVISIBLE;
     }
-    out->vt = VT_I4;
-    out->lVal = state;
-    return S_OK;
+    return state;
   }
   STDMETHODIMP get_accHelp(VARIANT, BSTR* out) override {
     if (out)
@@ -217,28 +144,25 @@ class AxElement final : public IAccessible {
     if (!out)
       return E_INVALIDARG;
     *out = nullptr;
-    int id;
-    HRESULT hr = Resolve(child, &id);
-    if (FAILED(hr))
-      return hr;
-    const long role = MsaaRoleOf(Page()->Find(id)->role);
-    if (role == ROLE_SYSTEM_PUSHBUTTON)
-      *out = SysAllocString(L"Press");
-    else if (role == ROLE_SYSTEM_LINK)
-      *out = SysAllocString(L"Jump");
-    else if (role == ROLE_SYSTEM_CHECKBUTTON || role == ROLE_SYSTEM_RADIOBUTTON)
-      *out = SysAllocString(L"Check");
-    return *out ? S_OK : S_FALSE;
+    return OnChild(child, [&](int, const AxPageNode& node) {
+      const long role = MsaaRoleOf(node.role);
+      if (role == ROLE_SYSTEM_PUSHBUTTON)
+        *out = SysAllocString(L"Press");
+      else if (role == ROLE_SYSTEM_LINK)
+        *out = SysAllocString(L"Jump");
+      else if (role == ROLE_SYSTEM_CHECKBUTTON ||
+               role == ROLE_SYSTEM_RADIOBUTTON)
+        *out = SysAllocString(L"Check");
+      return *out ? S_OK : S_FALSE;
+    });
   }
   STDMETHODIMP accSelect(long flags, VARIANT child) override {
-    int id;
-    HRESULT hr = Resolve(child, &id);
-    if (FAILED(hr))
-      return hr;
-    if (!(flags & SELFLAG_TAKEFOCUS))
-      return S_FALSE;
-    SetFocus(state_->hwnd);
-    return S_OK;
+    return OnChild(child, [&](int, const AxPageNode&) {
+      if (!(flags & SELFLAG_TAKEFOCUS))
+        return S_FALSE;
+      SetFocus(state_->hwnd);
+      return S_OK;
+    });
   }
   STDMETHODIMP accLocation(long* left,
                            long* top,
@@ -247,18 +171,15 @@ class AxElement final : public IAccessible {
                            VARIANT child) override {
     if (!left || !top || !width || !height)
       return E_INVALIDARG;
-    int id;
-    HRESULT hr = Resolve(child, &id);
-    if (FAILED(hr))
-      return hr;
-    const AxRect& bounds = Page()->Find(id)->bounds;
-    POINT origin = {bounds.x, bounds.y};
-    ClientToScreen(state_->hwnd, &origin);
-    *left = origin.x;
-    *top = origin.y;
-    *width = bounds.width;
-    *height = bounds.height;
-    return S_OK;
+    return OnChild(child, [&](int, const AxPageNode& node) {
+      POINT origin = {node.bounds.x, node.bounds.y};
+      ClientToScreen(state_->hwnd, &origin);
+      *left = origin.x;
+      *top = origin.y;
+      *width = node.bounds.width;
+      *height = node.bounds.height;
+      return S_OK;
+    });
   }
   STDMETHODIMP accNavigate(long direction,
                            VARIANT start,
@@ -351,15 +272,13 @@ class AxElement final : public IAccessible {
     return S_OK;
   }
   STDMETHODIMP accDoDefaultAction(VARIANT child) override {
-    int id;
-    HRESULT hr = Resolve(child, &id);
-    if (FAILED(hr))
-      return hr;
-    const AxRect& bounds = Page()->Find(id)->bounds;
-    if (!state_->click)
-      return S_FALSE;
-    state_->click(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
-    return S_OK;
+    return OnChild(child, [&](int, const AxPageNode& node) {
+      if (!state_->click)
+        return S_FALSE;
+      const AxRect& bounds = node.bounds;
+      state_->click(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
+      return S_OK;
+    });
   }
   STDMETHODIMP put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
   STDMETHODIMP put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
@@ -403,26 +322,32 @@ class AxElement final : public IAccessible {
     return S_OK;
   }
 
+  // Runs |use| with the node |child| names (its id and itself); or says why
+  // |child| names none.
+  template <typename Use>
+  HRESULT OnChild(const VARIANT& child, Use use) const {
+    int id;
+    HRESULT hr = Resolve(child, &id);
+    return FAILED(hr) ? hr : use(id, *Page()->Find(id));
+  }
+
   HRESULT Text(const VARIANT& child,
                BSTR* out,
                std::string AxPageNode::*field) const {
     if (!out)
       return E_INVALIDARG;
     *out = nullptr;
-    int id;
-    HRESULT hr = Resolve(child, &id);
-    if (FAILED(hr))
-      return hr;
-    const std::string& text = Page()->Find(id)->*field;
-    if (text.empty())
-      return S_FALSE;
-    *out = ToBstr(text);
-    return *out ? S_OK : E_OUTOFMEMORY;
+    return OnChild(child, [&](int, const AxPageNode& node) {
+      const std::string& text = node.*field;
+      if (text.empty())
+        return S_FALSE;
+      *out = core::BstrFromUtf8(text);
+      return *out ? S_OK : E_OUTOFMEMORY;
+    });
   }
 
   const std::shared_ptr<AxWindowState> state_;
   const int node_id_;
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

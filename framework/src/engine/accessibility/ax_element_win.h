@@ -16,10 +16,6 @@
 
 namespace engine {
 
-// The interface id spelled out: the import library's IID_IAccessible does
-// not read correctly with this tool chain.
-extern const IID kIidIAccessible;
-
 // A new object with one reference, for |node_id| of |state|'s page.
 // Window events name a node by the child id -|node_id| of the page's root.
 IAccessible* CreateAxElement(std::shared_ptr<AxWindowState> state, int node_id);

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "cdp/input.h"
+#include "core/accessible_base_win.h"
 #include "engine/accessibility/ax_element_win.h"
 #include "engine/browser/input_dispatcher.h"
 #include "engine/browser/page_host.h"
@@ -173,7 +174,7 @@ LRESULT BrowserWindow::OnGetObject(WPARAM w, LPARAM l) {
   if (accessibility_->page && accessibility_->page->root_id >= 0) {
     IAccessible* root =
         CreateAxElement(accessibility_, accessibility_->page->root_id);
-    LRESULT result = LresultFromObject(kIidIAccessible, w, root);
+    LRESULT result = LresultFromObject(core::kAccessibleIid, w, root);
     root->Release();
     return result;
   }
