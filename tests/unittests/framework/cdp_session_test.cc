@@ -11,6 +11,7 @@
 #include "cdp/runtime.h"
 #include "cdp/session.h"
 #include "cdp/target.h"
+#include "fake_raw_channel.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -18,63 +19,7 @@ namespace {
 using devtools::CommandResult;
 using devtools::Json;
 
-class FakeChannel : public cdp::RawChannel {
- public:
-  struct Sent {
-    std::string method;
-    Json params;
-    std::string session_id;
-    ResultCallback callback;
-  };
-  struct Subscription {
-    std::string method;
-    std::string session_id;
-    EventCallback callback;
-    bool removed = false;
-  };
-
-  void SendCommand(const std::string& method,
-                   const Json& params,
-                   const std::string& session_id,
-                   ResultCallback callback) override {
-    sent.push_back(Sent{method, params, session_id, callback});
-  }
-  int AddEventHandler(const std::string& method,
-                      const std::string& session_id,
-                      EventCallback callback) override {
-    subscriptions.push_back(Subscription{method, session_id, callback});
-    return static_cast<int>(subscriptions.size());
-  }
-  void RemoveEventHandler(int id) override {
-    subscriptions.at(id - 1).removed = true;
-  }
-
-  // Delivers an event as the connection would: to every live subscription
-  // whose filters match.
-  void Emit(const std::string& method,
-            const Json& params,
-            const std::string& session_id) {
-    for (Subscription& s : subscriptions) {
-      if (s.removed)
-        continue;
-      if (!s.method.empty() && s.method != method)
-        continue;
-      if (!s.session_id.empty() && s.session_id != session_id)
-        continue;
-      s.callback(method, params, session_id);
-    }
-  }
-
-  std::vector<std::string> Methods() const {
-    std::vector<std::string> methods;
-    for (const Sent& s : sent)
-      methods.push_back(s.method);
-    return methods;
-  }
-
-  std::vector<Sent> sent;
-  std::vector<Subscription> subscriptions;
-};
+using FakeChannel = testing_fakes::FakeRawChannel;
 
 struct SessionFixture : ::testing::Test {
   FakeChannel channel;

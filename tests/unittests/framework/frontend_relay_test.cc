@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cdp/frontend_relay.h"
+#include "fake_raw_channel.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -15,61 +16,7 @@ namespace {
 using devtools::CommandResult;
 using devtools::Json;
 
-class FakeChannel : public cdp::RawChannel {
- public:
-  struct Sent {
-    std::string method;
-    Json params;
-    std::string session_id;
-    ResultCallback callback;
-  };
-  struct Subscription {
-    std::string method;
-    std::string session_id;
-    EventCallback callback;
-    bool removed = false;
-  };
-
-  void SendCommand(const std::string& method,
-                   const Json& params,
-                   const std::string& session_id,
-                   ResultCallback callback) override {
-    sent.push_back(Sent{method, params, session_id, callback});
-  }
-  int AddEventHandler(const std::string& method,
-                      const std::string& session_id,
-                      EventCallback callback) override {
-    subscriptions.push_back(Subscription{method, session_id, callback});
-    return static_cast<int>(subscriptions.size());
-  }
-  void RemoveEventHandler(int id) override {
-    subscriptions.at(id - 1).removed = true;
-  }
-  // As the connection delivers: to every live subscription that matches.
-  // Handlers may subscribe while it runs.
-  void Emit(const std::string& method,
-            const Json& params,
-            const std::string& session_id) {
-    const size_t count = subscriptions.size();
-    for (size_t i = 0; i < count; ++i) {
-      Subscription s = subscriptions[i];
-      if (s.removed || (!s.method.empty() && s.method != method) ||
-          (!s.session_id.empty() && s.session_id != session_id)) {
-        continue;
-      }
-      s.callback(method, params, session_id);
-    }
-  }
-  int live_subscriptions() const {
-    int live = 0;
-    for (const Subscription& s : subscriptions)
-      live += !s.removed;
-    return live;
-  }
-
-  std::vector<Sent> sent;
-  std::vector<Subscription> subscriptions;
-};
+using FakeChannel = testing_fakes::FakeRawChannel;
 
 CommandResult Ok(const Json& result) {
   CommandResult r;
