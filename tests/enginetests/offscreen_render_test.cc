@@ -212,6 +212,55 @@ CefRefPtr<CefBrowser> CreateWindowless(CefRefPtr<PaintClient> client,
   return CreateTestBrowser(client, url, &info);
 }
 
+// A page that notes the mouse, wheel, key and touch events it gets in
+// |seen|, with a text field |t| and a box |d| that takes touches itself.
+const char kInputPage[] =
+    "<html><body style='margin:0;height:3000px'>"
+    "<input id=t style='position:absolute;left:0;top:0;width:200px;"
+    "height:30px'>"
+    "<div id=d style='position:absolute;left:0;top:100px;width:200px;"
+    "height:100px;touch-action:none'></div><script>"
+    "var seen = [];"
+    "const note = s => seen.push(s);"
+    "d.addEventListener('mousedown', e => note('down ' + e.button + ' ' +"
+    "    e.detail + (e.shiftKey ? ' shift' : '')));"
+    "d.addEventListener('mouseup', e => note('up ' + e.button + ' ' +"
+    "    e.detail));"
+    "d.addEventListener('mouseleave', e => note('leave'));"
+    "window.addEventListener('wheel', e => note('wheel ' + e.deltaY +"
+    "    (e.altKey ? ' alt' : '')));"
+    "t.addEventListener('keydown', e => note('keydown ' + e.keyCode +"
+    "    (e.ctrlKey ? ' ctrl' : '') + (e.shiftKey ? ' shift' : '')));"
+    "t.addEventListener('keyup', e => note('keyup ' + e.keyCode));"
+    // No mouse events made up from the tap: only what was sent.
+    "d.addEventListener('touchstart', e => { e.preventDefault();"
+    "    note('touchstart ' + e.touches.length); }, {passive: false});"
+    "d.addEventListener('touchend', e => { e.preventDefault();"
+    "    note('touchend ' + e.touches.length); }, {passive: false});"
+    "</script></body></html>";
+
+// Opens the input page windowless; null unless it loaded.
+CefRefPtr<CefBrowser> OpenInputPage(CefRefPtr<PaintClient> client) {
+  SetTestPage("/input.html", "text/html", kInputPage);
+  CefRefPtr<CefBrowser> browser =
+      CreateWindowless(client, "kovrel://test.page/input.html");
+  if (!browser || client->WaitFor("OnLoadingStateChange done").empty())
+    return nullptr;
+  return browser;
+}
+
+// What |expression| says once it says |expected|, or after ten seconds.
+std::string PollUntil(CefRefPtr<CefBrowser> browser,
+                      const std::string& expression,
+                      const std::string& expected) {
+  std::string seen;
+  for (int i = 0; i < 100 && seen != expected; ++i) {
+    Sleep(100);
+    seen = Evaluate(browser, expression);
+  }
+  return seen;
+}
+
 TEST(OffscreenRenderTest, PaintsTheViewAndThenOnlyWhatChanged) {
   ASSERT_TRUE(EnsureFrameworkRunning());
   SetTestPage("/still.html", "text/html", kStillPage);
@@ -411,36 +460,9 @@ TEST(OffscreenRenderTest, CursorFollowsWhatIsUnderTheMouse) {
 
 TEST(OffscreenRenderTest, InputReachesThePageWithModifiers) {
   ASSERT_TRUE(EnsureFrameworkRunning());
-  SetTestPage(
-      "/input.html", "text/html",
-      "<html><body style='margin:0;height:3000px'>"
-      "<input id=t style='position:absolute;left:0;top:0;width:200px;"
-      "height:30px'>"
-      "<div id=d style='position:absolute;left:0;top:100px;width:200px;"
-      "height:100px;touch-action:none'></div><script>"
-      "var seen = [];"
-      "const note = s => seen.push(s);"
-      "d.addEventListener('mousedown', e => note('down ' + e.button + ' ' +"
-      "    e.detail + (e.shiftKey ? ' shift' : '')));"
-      "d.addEventListener('mouseup', e => note('up ' + e.button + ' ' +"
-      "    e.detail));"
-      "d.addEventListener('mouseleave', e => note('leave'));"
-      "window.addEventListener('wheel', e => note('wheel ' + e.deltaY +"
-      "    (e.altKey ? ' alt' : '')));"
-      "t.addEventListener('keydown', e => note('keydown ' + e.keyCode +"
-      "    (e.ctrlKey ? ' ctrl' : '') + (e.shiftKey ? ' shift' : '')));"
-      "t.addEventListener('keyup', e => note('keyup ' + e.keyCode));"
-      // No mouse events made up from the tap: only what was sent.
-      "d.addEventListener('touchstart', e => { e.preventDefault();"
-      "    note('touchstart ' + e.touches.length); }, {passive: false});"
-      "d.addEventListener('touchend', e => { e.preventDefault();"
-      "    note('touchend ' + e.touches.length); }, {passive: false});"
-      "</script></body></html>");
   CefRefPtr<PaintClient> client = new PaintClient();
-  CefRefPtr<CefBrowser> browser =
-      CreateWindowless(client, "kovrel://test.page/input.html");
+  CefRefPtr<CefBrowser> browser = OpenInputPage(client);
   ASSERT_TRUE(browser);
-  ASSERT_NE("", client->WaitFor("OnLoadingStateChange done"));
   CefRefPtr<CefBrowserHost> host = browser->GetHost();
   host->SendFocusEvent(true);
 
@@ -481,10 +503,8 @@ TEST(OffscreenRenderTest, InputReachesThePageWithModifiers) {
       "down 0 1 shift|up 0 1|down 0 2 shift|up 0 2|down 1 1 shift|up 1 1|"
       "leave|keydown 75 shift|keyup 75|K";
   std::string seen;
-  for (int i = 0; i < 100 && seen != expected_before_touch; ++i) {
-    Sleep(100);
-    seen = Evaluate(browser, "seen.join('|') + '|' + t.value");
-  }
+  seen = PollUntil(browser, "seen.join('|') + '|' + t.value",
+                   expected_before_touch);
   EXPECT_EQ(expected_before_touch, seen);
 
   client->WaitForQuiet();
@@ -494,36 +514,9 @@ TEST(OffscreenRenderTest, InputReachesThePageWithModifiers) {
 
 TEST(OffscreenRenderTest, WheelReachesThePage) {
   ASSERT_TRUE(EnsureFrameworkRunning());
-  SetTestPage(
-      "/input.html", "text/html",
-      "<html><body style='margin:0;height:3000px'>"
-      "<input id=t style='position:absolute;left:0;top:0;width:200px;"
-      "height:30px'>"
-      "<div id=d style='position:absolute;left:0;top:100px;width:200px;"
-      "height:100px;touch-action:none'></div><script>"
-      "var seen = [];"
-      "const note = s => seen.push(s);"
-      "d.addEventListener('mousedown', e => note('down ' + e.button + ' ' +"
-      "    e.detail + (e.shiftKey ? ' shift' : '')));"
-      "d.addEventListener('mouseup', e => note('up ' + e.button + ' ' +"
-      "    e.detail));"
-      "d.addEventListener('mouseleave', e => note('leave'));"
-      "window.addEventListener('wheel', e => note('wheel ' + e.deltaY +"
-      "    (e.altKey ? ' alt' : '')));"
-      "t.addEventListener('keydown', e => note('keydown ' + e.keyCode +"
-      "    (e.ctrlKey ? ' ctrl' : '') + (e.shiftKey ? ' shift' : '')));"
-      "t.addEventListener('keyup', e => note('keyup ' + e.keyCode));"
-      // No mouse events made up from the tap: only what was sent.
-      "d.addEventListener('touchstart', e => { e.preventDefault();"
-      "    note('touchstart ' + e.touches.length); }, {passive: false});"
-      "d.addEventListener('touchend', e => { e.preventDefault();"
-      "    note('touchend ' + e.touches.length); }, {passive: false});"
-      "</script></body></html>");
   CefRefPtr<PaintClient> client = new PaintClient();
-  CefRefPtr<CefBrowser> browser =
-      CreateWindowless(client, "kovrel://test.page/input.html");
+  CefRefPtr<CefBrowser> browser = OpenInputPage(client);
   ASSERT_TRUE(browser);
-  ASSERT_NE("", client->WaitFor("OnLoadingStateChange done"));
   CefRefPtr<CefBrowserHost> host = browser->GetHost();
   std::string seen;
   CefMouseEvent wheel_at;
@@ -532,10 +525,7 @@ TEST(OffscreenRenderTest, WheelReachesThePage) {
   wheel_at.modifiers = EVENTFLAG_ALT_DOWN;
   host->SendMouseWheelEvent(wheel_at, 0, -120);
 
-  for (int i = 0; i < 100 && seen != "wheel 120 alt"; ++i) {
-    Sleep(100);
-    seen = Evaluate(browser, "seen.join('|')");
-  }
+  seen = PollUntil(browser, "seen.join('|')", "wheel 120 alt");
   EXPECT_EQ("wheel 120 alt", seen);
 
   CloseTestBrowser(client);
@@ -543,36 +533,9 @@ TEST(OffscreenRenderTest, WheelReachesThePage) {
 
 TEST(OffscreenRenderTest, TouchReachesThePage) {
   ASSERT_TRUE(EnsureFrameworkRunning());
-  SetTestPage(
-      "/input.html", "text/html",
-      "<html><body style='margin:0;height:3000px'>"
-      "<input id=t style='position:absolute;left:0;top:0;width:200px;"
-      "height:30px'>"
-      "<div id=d style='position:absolute;left:0;top:100px;width:200px;"
-      "height:100px;touch-action:none'></div><script>"
-      "var seen = [];"
-      "const note = s => seen.push(s);"
-      "d.addEventListener('mousedown', e => note('down ' + e.button + ' ' +"
-      "    e.detail + (e.shiftKey ? ' shift' : '')));"
-      "d.addEventListener('mouseup', e => note('up ' + e.button + ' ' +"
-      "    e.detail));"
-      "d.addEventListener('mouseleave', e => note('leave'));"
-      "window.addEventListener('wheel', e => note('wheel ' + e.deltaY +"
-      "    (e.altKey ? ' alt' : '')));"
-      "t.addEventListener('keydown', e => note('keydown ' + e.keyCode +"
-      "    (e.ctrlKey ? ' ctrl' : '') + (e.shiftKey ? ' shift' : '')));"
-      "t.addEventListener('keyup', e => note('keyup ' + e.keyCode));"
-      // No mouse events made up from the tap: only what was sent.
-      "d.addEventListener('touchstart', e => { e.preventDefault();"
-      "    note('touchstart ' + e.touches.length); }, {passive: false});"
-      "d.addEventListener('touchend', e => { e.preventDefault();"
-      "    note('touchend ' + e.touches.length); }, {passive: false});"
-      "</script></body></html>");
   CefRefPtr<PaintClient> client = new PaintClient();
-  CefRefPtr<CefBrowser> browser =
-      CreateWindowless(client, "kovrel://test.page/input.html");
+  CefRefPtr<CefBrowser> browser = OpenInputPage(client);
   ASSERT_TRUE(browser);
-  ASSERT_NE("", client->WaitFor("OnLoadingStateChange done"));
   CefRefPtr<CefBrowserHost> host = browser->GetHost();
   std::string seen;
   CefTouchEvent touch;
@@ -584,10 +547,7 @@ TEST(OffscreenRenderTest, TouchReachesThePage) {
   touch.type = CEF_TET_RELEASED;
   host->SendTouchEvent(touch);
 
-  for (int i = 0; i < 100 && seen != "touchstart 1|touchend 0"; ++i) {
-    Sleep(100);
-    seen = Evaluate(browser, "seen.join('|')");
-  }
+  seen = PollUntil(browser, "seen.join('|')", "touchstart 1|touchend 0");
   EXPECT_EQ("touchstart 1|touchend 0", seen);
   CloseTestBrowser(client);
 }
@@ -617,20 +577,14 @@ TEST(OffscreenRenderTest, ZoomedPageGetsInputWhereItIsDrawn) {
   ASSERT_TRUE(browser);
   ASSERT_NE("", client->WaitFor("OnLoadingStateChange done"));
   std::string ready;
-  for (int i = 0; i < 100 && ready != "object"; ++i) {
-    Sleep(100);
-    ready = Evaluate(browser, "typeof seen");
-  }
+  ready = PollUntil(browser, "typeof seen", "object");
   ASSERT_EQ("object", ready);
   CefRefPtr<CefBrowserHost> host = browser->GetHost();
   // Twice the size: the page lays out in 200 x 150 and its box, 200 x 100
   // at (0, 100), fills the view's lower part from x 0 to 400.
   host->SetZoomLevel(std::log(2.0) / std::log(1.2));
   std::string size;
-  for (int i = 0; i < 100 && size != "200x150"; ++i) {
-    Sleep(100);
-    size = Evaluate(browser, "innerWidth + 'x' + innerHeight");
-  }
+  size = PollUntil(browser, "innerWidth + 'x' + innerHeight", "200x150");
   ASSERT_EQ("200x150", size);
   // Touches are first hit-tested against the touch listeners' regions of
   // the last picture made: input comes once the zoomed page has been drawn.
@@ -644,10 +598,7 @@ TEST(OffscreenRenderTest, ZoomedPageGetsInputWhereItIsDrawn) {
   host->SendMouseClickEvent(at, MBT_LEFT, false, 1);
   host->SendMouseClickEvent(at, MBT_LEFT, true, 1);
   std::string seen;
-  for (int i = 0; i < 100 && seen != "down 150,125"; ++i) {
-    Sleep(100);
-    seen = Evaluate(browser, "seen.join('|')");
-  }
+  seen = PollUntil(browser, "seen.join('|')", "down 150,125");
   EXPECT_EQ("down 150,125", seen);
 
   CefTouchEvent touch;
@@ -659,10 +610,7 @@ TEST(OffscreenRenderTest, ZoomedPageGetsInputWhereItIsDrawn) {
   touch.type = CEF_TET_RELEASED;
   host->SendTouchEvent(touch);
   const std::string expected = "down 150,125|touch 150,125";
-  for (int i = 0; i < 100 && seen != expected; ++i) {
-    Sleep(100);
-    seen = Evaluate(browser, "seen.join('|')");
-  }
+  seen = PollUntil(browser, "seen.join('|')", expected);
   EXPECT_EQ(expected, seen);
   CloseTestBrowser(client);
 }
