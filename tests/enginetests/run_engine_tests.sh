@@ -10,6 +10,12 @@ shift
 : "${KOVREL_BUILD_DIR:=$(cd "$(dirname "$exe")/../.." && pwd)}"
 export KOVREL_BUILD_DIR
 export WINEPREFIX="$KOVREL_BUILD_DIR/wineprefix-display"
+# On a display that outlives us (a test runner's), the prefix's other
+# programs are none of our business: waiting for its Wine server would wait
+# for every other test that uses the prefix.
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec "$tools/wine-run.sh" "$exe" "$@"
+fi
 exec "$tools/with-display.sh" bash -c '
   status=0
   "$0" "$@" || status=$?
