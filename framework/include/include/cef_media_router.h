@@ -1,19 +1,19 @@
 // Casting a page or a presentation to a media device (a "sink") found on the
 // local network, and talking to it over a "route".
 //
-// What this framework offers: the whole interface, with discovery that finds
-// what the engine's discovery reports. On a machine without Cast or DIAL
-// devices (or, as on our build machines, without any network beyond
-// loopback) that is nothing: observers are told of empty sink and route
-// lists, every route request fails with CEF_MRCR_SINK_NOT_FOUND, and no route
-// ever exists. Chromium's debugging protocol does report Cast sinks
-// (Cast.enable on a page, then Cast.sinksUpdated), but it cannot create a
-// presentation route to a cast: or dial: source, nor send route messages: it
-// only mirrors a tab. A real deployment therefore needs the browser's own
-// media router service: Cast channel and DIAL discovery (mDNS and SSDP on the
-// local network, so multicast allowed through the firewall), the Cast
-// receiver application named by the source, and route messaging from that
-// service into this interface's routes.
+// What this framework offers: the whole interface without any discovery of
+// its own. Observers are always told of empty sink and route lists, every
+// route request to a sink fails with CEF_MRCR_SINK_NOT_FOUND, and no route
+// ever exists; on our build machines, which have no Cast or DIAL devices and
+// no network beyond loopback, that is also what real discovery would find.
+// Chromium's debugging protocol does report Cast sinks (Cast.enable on a
+// page, then Cast.sinksUpdated; it answers here with an empty list), but it
+// cannot create a presentation route to a cast: or dial: source nor send
+// route messages: it only mirrors a tab. A real deployment therefore needs
+// the browser's own media router service: Cast channel and DIAL discovery
+// (mDNS and SSDP on the local network, so multicast allowed through the
+// firewall), the Cast receiver application named by the source, and route
+// state and messages from that service into this interface's routes.
 //
 // All observer and callback methods are called on the UI thread.
 

@@ -1,9 +1,8 @@
-// The media router of one storage. Discovery here is the engine's: it finds
-// no sinks on these machines (see include/cef_media_router.h for why and for
-// what a deployment with devices needs), so the router's work is keeping
-// its observers, answering them with the current (empty) lists and failing
-// route requests plainly. Every observer and callback call is made on the UI
-// thread.
+// The media router of one storage. The engine has no sink discovery (see
+// include/cef_media_router.h for why and for what a deployment with devices
+// needs), so the router's work is keeping its observers, answering them with
+// the current (empty) lists and failing route requests plainly. Every
+// observer and callback call is made on the UI thread.
 
 #ifndef KOVREL_FRAMEWORK_ENGINE_MEDIA_MEDIA_ROUTER_IMPL_H_
 #define KOVREL_FRAMEWORK_ENGINE_MEDIA_MEDIA_ROUTER_IMPL_H_
