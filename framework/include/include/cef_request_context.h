@@ -11,6 +11,7 @@
 #include "include/cef_base.h"
 #include "include/cef_extension.h"
 #include "include/cef_extension_handler.h"
+#include "include/cef_media_router.h"
 #include "include/cef_values.h"
 
 class CefRequestContextHandler;
@@ -93,6 +94,10 @@ class CefRequestContext : public virtual CefBaseRefCounted {
   virtual bool GetExtensions(std::vector<CefString>& extension_ids) = 0;
   virtual CefRefPtr<CefExtension> GetExtension(
       const CefString& extension_id) = 0;
+
+  // The media router of the context's storage (contexts sharing a storage
+  // share it). Any thread.
+  virtual CefRefPtr<CefMediaRouter> GetMediaRouter() = 0;
 };
 
 #endif  // CEF_INCLUDE_CEF_REQUEST_CONTEXT_H_

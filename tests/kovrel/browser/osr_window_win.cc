@@ -81,7 +81,9 @@ void OsrWindowWin::CreateBrowser(HWND parent_hwnd,
                                      settings, extra_info, request_context)) {
     LOG(ERROR) << "The off-screen browser for " << startup_url
                << " could not be created.";
+    return;
   }
+  browser_pending_ = true;
 }
 
 void OsrWindowWin::ShowPopup(HWND parent_hwnd,
@@ -197,14 +199,19 @@ void OsrWindowWin::Create(HWND parent_hwnd, const RECT& rect) {
                                         CefColorGetB(background_color))));
 
   const DWORD ex_style = HasNoActivate(parent_hwnd) ? WS_EX_NOACTIVATE : 0;
+  // No border: the page is drawn to the window's edges, as a windowed
+  // browser's is; a frame would also make the client area smaller than
+  // |rect|.
   hwnd_ = CreateWindowExW(
       ex_style, kOsrWindowClass, nullptr,
-      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER,
-      rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-      parent_hwnd, nullptr, instance, nullptr);
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect.left,
+      rect.top, rect.right - rect.left, rect.bottom - rect.top, parent_hwnd,
+      nullptr, instance, nullptr);
   CHECK(hwnd_);
 
-  client_rect_ = rect;
+  // What the window really got, not what was asked: the view must match
+  // the pixels the renderer can fill.
+  GetClientRect(hwnd_, &client_rect_);
   SetUserDataPtr(hwnd_, this);
   accessibility_root_ = nullptr;
 
@@ -268,7 +275,20 @@ void OsrWindowWin::NotifyNativeWindowCreated(HWND hwnd) {
 
 void OsrWindowWin::DetachOwner() {
   owner_ = nullptr;
+  orphaned_ = true;
+  CefPostTask(TID_UI, base::Bind(&OsrWindowWin::KeepUntilBrowserCloses, this));
 }
+
+void OsrWindowWin::KeepUntilBrowserCloses() {
+  CEF_REQUIRE_UI_THREAD();
+  // The client handler calls this object until the browser has closed, so
+  // it must outlive the owner that held it.
+  if (browser_pending_)
+    keep_alive_ = this;
+}
+
+// static
+void OsrWindowWin::DropReference(scoped_refptr<OsrWindowWin> window) {}
 
 void OsrWindowWin::EnsureRenderHandler() {
   CEF_REQUIRE_UI_THREAD();
@@ -307,6 +327,14 @@ void OsrWindowWin::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
   DCHECK(!browser_);
   browser_ = browser;
 
+  if (orphaned_) {
+    // The browser window went while this browser was on its way: nothing
+    // would show it or ever close it. The close sequence then tears down
+    // what is left of the window.
+    browser->GetHost()->CloseBrowser(true);
+    return;
+  }
+
   if (hwnd_) {
     EnsureRenderHandler();
     render_handler_->AttachBrowser(browser);
@@ -331,6 +359,13 @@ void OsrWindowWin::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
   if (render_handler_)
     render_handler_->AttachBrowser(nullptr);
   Destroy();
+
+  browser_pending_ = false;
+  if (keep_alive_) {
+    // Let go once the framework is done with this call.
+    CefPostTask(TID_UI, base::Bind(&OsrWindowWin::DropReference, keep_alive_));
+    keep_alive_ = nullptr;
+  }
 }
 
 bool OsrWindowWin::GetRootScreenRect(CefRefPtr<CefBrowser> browser,

@@ -5,6 +5,7 @@
 
 #include <oleacc.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -64,7 +65,8 @@ class OsrWindowWin
   void SetFocus();
   void SetDeviceScaleFactor(float device_scale_factor);
 
-  // The owner is going away; main thread.
+  // The owner is going away; main thread. A browser that arrives after
+  // this is closed at once.
   void DetachOwner();
 
   // OsrRenderDelegate methods.
@@ -155,11 +157,21 @@ class OsrWindowWin
   // answer while there is none yet.
   LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
 
+  // UI thread, after DetachOwner.
+  void KeepUntilBrowserCloses();
+  static void DropReference(scoped_refptr<OsrWindowWin> window);
+
   CefBrowserHost* host() const;
   // The device scale factor in use.
   float scale() const;
 
   OsrWindowOwner* owner_;
+  // Set by DetachOwner on the main thread, read on the UI thread.
+  std::atomic<bool> orphaned_{false};
+  // A browser was asked for and has not closed yet.
+  bool browser_pending_ = false;
+  // This object itself, while an orphaned window waits for its browser.
+  scoped_refptr<OsrWindowWin> keep_alive_;
   const OsrRendererSettings settings_;
   HWND hwnd_;
   std::unique_ptr<OsrRenderHandlerWin> render_handler_;

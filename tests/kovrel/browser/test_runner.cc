@@ -26,6 +26,7 @@
 #include "tests/kovrel/browser/folder_analysis_handler.h"
 #include "tests/kovrel/browser/main_context.h"
 #include "tests/kovrel/browser/main_message_loop.h"
+#include "tests/kovrel/browser/media_router_query_handler.h"
 #include "tests/kovrel/browser/preferences_query_handler.h"
 #include "tests/kovrel/browser/prompt_query_handler.h"
 #include "tests/kovrel/browser/response_filters.h"
@@ -477,6 +478,7 @@ void CreateQueryHandlers(MessageHandlerSet& handlers) {
   handlers.emplace_back(new BindingQueryHandler());
   handlers.emplace_back(new DialogsQueryHandler());
   handlers.emplace_back(new DrmQueryHandler());
+  handlers.emplace_back(new MediaRouterQueryHandler());
   handlers.emplace_back(new PreferencesQueryHandler());
   handlers.emplace_back(new ServerQueryHandler());
   MainContext* context = MainContext::Get();

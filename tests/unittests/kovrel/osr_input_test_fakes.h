@@ -108,7 +108,7 @@ class RecordingHost : public FakeBrowserHost {
   int external_begin_frames = 0;
   // Visibility, focus and geometry calls in order, as "WasHidden(true)",
   // "SendFocusEvent(false)", "WasResized", "NotifyScreenInfoChanged",
-  // "SendCaptureLostEvent".
+  // "SendCaptureLostEvent", "CloseBrowser(true)".
   std::vector<std::string> calls;
 
   void WasResized() override { calls.push_back("WasResized"); }
@@ -123,6 +123,9 @@ class RecordingHost : public FakeBrowserHost {
   }
   void SendCaptureLostEvent() override {
     calls.push_back("SendCaptureLostEvent");
+  }
+  void CloseBrowser(bool force) override {
+    calls.push_back(force ? "CloseBrowser(true)" : "CloseBrowser(false)");
   }
 
   void SendMouseClickEvent(const CefMouseEvent& event,

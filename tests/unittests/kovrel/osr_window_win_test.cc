@@ -137,6 +137,55 @@ TEST_F(OsrWindowTest, ViewRectIsTheClientAreaInLogicalPixelsNeverEmpty) {
   EXPECT_EQ(CefRect(0, 0, 1, 1), rect);
 }
 
+TEST_F(OsrWindowTest, TheWindowHasNoFrameSoThePageFillsIt) {
+  CreateWithBrowser({10, 20, 310, 220});
+  const HWND hwnd = window_->hwnd();
+  EXPECT_EQ(0, GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_BORDER);
+  // A frame would take a pixel on each side: the client area, the view and
+  // the frames painted into it would be smaller than the window.
+  RECT window, client;
+  GetWindowRect(hwnd, &window);
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(300, window.right - window.left);
+  EXPECT_EQ(200, window.bottom - window.top);
+  EXPECT_EQ(300, client.right);
+  EXPECT_EQ(200, client.bottom);
+  POINT origin = {0, 0};
+  ClientToScreen(hwnd, &origin);
+  EXPECT_EQ(window.left, origin.x);
+  EXPECT_EQ(window.top, origin.y);
+  CefRect rect;
+  window_->GetViewRect(browser_.get(), rect);
+  EXPECT_EQ(CefRect(0, 0, 300, 200), rect);
+}
+
+TEST_F(OsrWindowTest, ABrowserArrivingAfterItsWindowWentIsClosed) {
+  window_->SetDeviceScaleFactor(1.0f);
+  window_->CreateBrowser(parent_, {0, 0, 300, 200}, handler_.get(),
+                         CefBrowserSettings(), nullptr, nullptr, "about:blank");
+  ASSERT_TRUE(window_->hwnd());
+  // The root window goes first, taking its browser window and the native
+  // window with it.
+  window_->DetachOwner();
+  DestroyWindow(parent_);
+  parent_ = nullptr;
+  EXPECT_EQ(nullptr, window_->hwnd());
+  Pump();
+
+  handler_->OnAfterCreated(browser_.get());
+  Pump();
+  EXPECT_EQ(std::vector<std::string>{"CloseBrowser(true)"}, host_->calls);
+  EXPECT_EQ(nullptr, window_->render_handler());
+
+  // Its close goes through the window's close sequence like any other.
+  handler_->OnBeforeClose(browser_.get());
+  Pump();
+  CefRect rect;
+  handler_->GetViewRect(browser_.get(), rect);
+  EXPECT_EQ(CefRect(0, 0, 1, 1), rect);
+  EXPECT_EQ(std::vector<std::string>{"CloseBrowser(true)"}, host_->calls);
+}
+
 TEST_F(OsrWindowTest, ScreenInfoAndScreenPoints) {
   CreateWithBrowser({30, 40, 330, 240}, 2.0f);
   CefScreenInfo info;

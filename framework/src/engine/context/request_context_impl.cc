@@ -4,6 +4,7 @@
 
 #include "core/context.h"
 #include "engine/context/extension_impl.h"
+#include "engine/media/media_router_impl.h"
 #include "engine/ui_task.h"
 #include "include/base/cef_logging.h"
 
@@ -143,6 +144,10 @@ bool RequestContextImpl::GetExtensions(std::vector<CefString>& extension_ids) {
 CefRefPtr<CefExtension> RequestContextImpl::GetExtension(
     const CefString& extension_id) {
   return ExtensionImpl::Find(extension_id.ToString()).get();
+}
+
+CefRefPtr<CefMediaRouter> RequestContextImpl::GetMediaRouter() {
+  return MediaRouterImpl::ForStorage(storage_).get();
 }
 
 }  // namespace engine
