@@ -58,6 +58,14 @@ class CefFrame : public virtual CefBaseRefCounted {
 
   virtual void SendProcessMessage(CefProcessId target_process,
                                   CefRefPtr<CefProcessMessage> message) = 0;
+
+  // Browser process only (null in a renderer): a URL request, as
+  // CefURLRequest::Create, made on the frame's behalf: in its browser's
+  // request context (its cookies), with the frame's address as referrer and
+  // its origin as the Origin of a request that is not a GET or HEAD.
+  virtual CefRefPtr<CefURLRequest> CreateURLRequest(
+      CefRefPtr<CefRequest> request,
+      CefRefPtr<CefURLRequestClient> client) = 0;
 };
 
 #endif  // CEF_INCLUDE_CEF_FRAME_H_

@@ -120,6 +120,15 @@ Json ToJson(const GetResponseBody& command) {
   return {{"requestId", command.request_id}};
 }
 
+Json ToJson(const TakeResponseBodyAsStream& command) {
+  return {{"requestId", command.request_id}};
+}
+
+bool FromJson(const Json& json, BodyStream* result) {
+  result->stream = StringOf(json, "stream");
+  return !result->stream.empty();
+}
+
 bool FromJson(const Json& json, ResponseBody* result) {
   const std::string raw = StringOf(json, "body");
   if (!BoolOf(json, "base64Encoded")) {

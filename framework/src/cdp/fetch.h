@@ -125,12 +125,26 @@ struct GetResponseBody {
   std::string request_id;
 };
 
+// Hands the body of a request paused at its response over as an IO
+// stream, read in pieces with IO.read; the request is then neither
+// continued nor answered until it is failed or fulfilled.
+struct BodyStream {
+  std::string stream;
+};
+struct TakeResponseBodyAsStream {
+  static constexpr const char kMethod[] = "Fetch.takeResponseBodyAsStream";
+  using Result = BodyStream;
+  std::string request_id;
+};
+
 Json ToJson(const Enable& command);
 Json ToJson(const ContinueWithAuth& command);
 Json ToJson(const FailRequest& command);
 Json ToJson(const ContinueRequest& command);
 Json ToJson(const FulfillRequest& command);
 Json ToJson(const GetResponseBody& command);
+Json ToJson(const TakeResponseBodyAsStream& command);
+bool FromJson(const Json& json, BodyStream* result);
 bool FromJson(const Json& json, RequestPaused* event);
 bool FromJson(const Json& json, AuthRequired* event);
 // Fails when the body claims to be encoded and does not decode.

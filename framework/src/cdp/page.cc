@@ -31,6 +31,8 @@ Json ToJson(const Navigate& command) {
   Json params = {{"url", command.url}};
   if (!command.frame_id.empty())
     params["frameId"] = command.frame_id;
+  if (!command.referrer.empty())
+    params["referrer"] = command.referrer;
   return params;
 }
 

@@ -61,6 +61,7 @@ struct Navigate {
   using Result = NavigateResult;
   std::string url;
   std::string frame_id;  // empty: the main frame
+  std::string referrer;  // empty: none
 };
 
 struct Reload {

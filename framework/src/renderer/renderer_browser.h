@@ -48,6 +48,12 @@ class RendererFrame : public CefFrame {
   void VisitDOM(CefRefPtr<CefDOMVisitor> visitor) override;
   void SendProcessMessage(CefProcessId target_process,
                           CefRefPtr<CefProcessMessage> message) override;
+  // Requests are made by the browser process only.
+  CefRefPtr<CefURLRequest> CreateURLRequest(
+      CefRefPtr<CefRequest>,
+      CefRefPtr<CefURLRequestClient>) override {
+    return nullptr;
+  }
 
  private:
   RendererBrowser* browser_;  // owns the frame

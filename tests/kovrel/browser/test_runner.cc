@@ -34,6 +34,7 @@
 #include "tests/kovrel/browser/scheme_handler.h"
 #include "tests/kovrel/browser/server_query_handler.h"
 #include "tests/kovrel/browser/test_pages.h"
+#include "tests/kovrel/browser/urlrequest_query_handler.h"
 
 namespace client {
 namespace test_runner {
@@ -481,6 +482,7 @@ void CreateQueryHandlers(MessageHandlerSet& handlers) {
   handlers.emplace_back(new MediaRouterQueryHandler());
   handlers.emplace_back(new PreferencesQueryHandler());
   handlers.emplace_back(new ServerQueryHandler());
+  handlers.emplace_back(new UrlRequestQueryHandler());
   MainContext* context = MainContext::Get();
   handlers.emplace_back(
       new FolderAnalysisHandler(context && context->UseViews()));

@@ -53,6 +53,11 @@ class FakeFrame : public CefFrame {
   // Browser-process frames have no script context; nothing here asks.
   CefRefPtr<CefV8Context> GetV8Context() override { std::abort(); }
   void VisitDOM(CefRefPtr<CefDOMVisitor>) override {}
+  CefRefPtr<CefURLRequest> CreateURLRequest(
+      CefRefPtr<CefRequest>,
+      CefRefPtr<CefURLRequestClient>) override {
+    return nullptr;
+  }
   void SendProcessMessage(CefProcessId target,
                           CefRefPtr<CefProcessMessage> message) override {
     SentMessage m;

@@ -11,6 +11,7 @@
 #include "include/cef_browser.h"
 #include "include/cef_extension.h"
 #include "include/cef_frame.h"
+#include "include/cef_urlrequest.h"
 #include "include/wrapper/cef_message_router.h"
 #include "tests/kovrel/browser/main_message_loop.h"
 
@@ -182,6 +183,46 @@ class FakeBrowserHost : public CefBrowserHost {
   IMPLEMENT_REFCOUNTING(FakeBrowserHost);
 };
 
+// A URL request that goes nowhere: the test plays the network through
+// its client.
+class FakeURLRequest : public CefURLRequest {
+ public:
+  FakeURLRequest(CefRefPtr<CefRequest> request,
+                 CefRefPtr<CefURLRequestClient> client)
+      : request_(request), client_(client) {}
+
+  Status status = UR_IO_PENDING;
+  ErrorCode error = ERR_NONE;
+  int cancels = 0;
+
+  // Ends the request as the network would.
+  void Finish(Status final_status, ErrorCode final_error) {
+    status = final_status;
+    error = final_error;
+    client_->OnRequestComplete(this);
+  }
+  void Receive(const std::string& bytes) {
+    client_->OnDownloadData(this, bytes.data(), bytes.size());
+  }
+
+  CefRefPtr<CefRequest> GetRequest() override { return request_; }
+  CefRefPtr<CefURLRequestClient> GetClient() override { return client_; }
+  Status GetRequestStatus() override { return status; }
+  ErrorCode GetRequestError() override { return error; }
+  CefRefPtr<CefResponse> GetResponse() override { return nullptr; }
+  bool ResponseWasCached() override { return false; }
+  void Cancel() override {
+    ++cancels;
+    if (status == UR_IO_PENDING)
+      Finish(UR_CANCELED, ERR_ABORTED);
+  }
+
+ private:
+  CefRefPtr<CefRequest> request_;
+  CefRefPtr<CefURLRequestClient> client_;
+  IMPLEMENT_REFCOUNTING(FakeURLRequest);
+};
+
 class FakeFrame : public CefFrame {
  public:
   FakeFrame(int64 id, bool is_main, const std::string& url)
@@ -231,6 +272,13 @@ class FakeFrame : public CefFrame {
     sent.push_back(message);
     sent_to.push_back(target_process);
   }
+  CefRefPtr<CefURLRequest> CreateURLRequest(
+      CefRefPtr<CefRequest> request,
+      CefRefPtr<CefURLRequestClient> client) override {
+    url_requests.push_back(new FakeURLRequest(request, client));
+    return url_requests.back();
+  }
+  std::vector<CefRefPtr<FakeURLRequest>> url_requests;
 
  private:
   const int64 id_;

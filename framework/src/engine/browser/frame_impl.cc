@@ -1,8 +1,10 @@
 #include "engine/browser/frame_impl.h"
 
 #include "cdp/runtime.h"
+#include "engine/network/url_request_impl.h"
 #include "engine/ui_task.h"
 #include "include/base/cef_logging.h"
+#include "include/cef_browser.h"
 #include "include/cef_request.h"
 
 namespace engine {
@@ -163,6 +165,18 @@ void FrameImpl::SendProcessMessage(CefProcessId target_process,
     return;
   }
   host_->SendToRenderer(GetIdentifier(), message);
+}
+
+CefRefPtr<CefURLRequest> FrameImpl::CreateURLRequest(
+    CefRefPtr<CefRequest> request,
+    CefRefPtr<CefURLRequestClient> client) {
+  if (!request)
+    return nullptr;
+  CefRefPtr<CefBrowser> browser = host_->browser();
+  CefRefPtr<CefRequestContext> context =
+      browser ? browser->GetHost()->GetRequestContext() : nullptr;
+  return URLRequestImpl::Start(request, client, context, GetURL().ToString())
+      .get();
 }
 
 }  // namespace engine

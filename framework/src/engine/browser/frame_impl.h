@@ -75,6 +75,9 @@ class FrameImpl : public CefFrame {
   void VisitDOM(CefRefPtr<CefDOMVisitor> visitor) override {}
   void SendProcessMessage(CefProcessId target_process,
                           CefRefPtr<CefProcessMessage> message) override;
+  CefRefPtr<CefURLRequest> CreateURLRequest(
+      CefRefPtr<CefRequest> request,
+      CefRefPtr<CefURLRequestClient> client) override;
 
  private:
   void EvaluateToVisitor(const std::string& expression,
