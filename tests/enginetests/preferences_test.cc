@@ -99,5 +99,42 @@ TEST(PreferencesEngineTest, FontSizesAndScriptsFollowTheContextsPreferences) {
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(file.c_str()));
 }
 
+// What a context with a cache folder was told is there again for the next
+// context of that folder after the framework has ended and started anew, and
+// it takes effect in that context's pages.
+TEST(PreferencesEngineTest, APreferenceOutlivesAFrameworkRestart) {
+  ASSERT_TRUE(EnsureFrameworkRunning());
+  SetTestPage("/prefs.html", "text/html", kPage);
+  const std::string folder = TempFolder();
+  CefRequestContextSettings settings;
+  settings.cache_path = folder;
+  {
+    CefRefPtr<CefRequestContext> context =
+        CefRequestContext::CreateContext(settings, nullptr);
+    ASSERT_TRUE(context);
+    CefString error;
+    ASSERT_TRUE(context->SetPreference("webkit.webprefs.default_font_size",
+                                       Int(22), error));
+  }
+
+  StopFramework();
+  ASSERT_TRUE(EnsureFrameworkRunning());
+  SetTestPage("/prefs.html", "text/html", kPage);
+  CefRefPtr<CefRequestContext> again =
+      CefRequestContext::CreateContext(settings, nullptr);
+  ASSERT_TRUE(again);
+  CefRefPtr<CefValue> kept =
+      again->GetPreference("webkit.webprefs.default_font_size");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(22, kept->GetInt());
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  CefRefPtr<CefBrowser> browser = OpenIn(client, again);
+  ASSERT_TRUE(browser);
+  EXPECT_EQ("22px", Evaluate(browser,
+                             "getComputedStyle(document.getElementById('t'))"
+                             ".fontSize"));
+  CloseTestBrowser(client);
+}
+
 }  // namespace
 }  // namespace enginetest
