@@ -174,6 +174,10 @@ TEST(TranscriptPlayerTest, ACommandNeverSentIsReportedAndThePlayGoesOn) {
       "Page.frameNavigated", "",
       [&](const std::string&, const Json&, const std::string&) { ++events; });
   EXPECT_TRUE(replay->WaitUntilPlayed(5000)) << replay->Describe();
+  // The play ends when the event is handed to the connection; its handler
+  // runs on the connection's own thread a moment later.
+  for (int i = 0; i < 500 && events.load() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(1, events.load());
   std::vector<std::string> failures = replay->Failures();
   ASSERT_EQ(1u, failures.size());

@@ -45,7 +45,10 @@ BrowserImpl::BrowserImpl(int id,
       is_popup_(is_popup),
       request_context_(RequestContextImpl::From(request_context)),
       session_(EngineChannelSource()),
-      renderer_(std::make_shared<RendererHost>(this)),
+      renderer_(
+          std::make_shared<RendererHost>(static_cast<PageHost*>(this),
+                                         &frames_,
+                                         static_cast<RendererOwner*>(this))),
       frames_(this,
               [this](int64 frame) {
                 if (renderer_)

@@ -54,7 +54,8 @@ class BrowserWindow;
 class BrowserImpl : public CefBrowser,
                     public CefBrowserHost,
                     private PageHost,
-                    private FrameHost {
+                    private FrameHost,
+                    private RendererOwner {
  public:
   BrowserImpl(int id,
               CefRefPtr<CefClient> client,
@@ -106,11 +107,10 @@ class BrowserImpl : public CefBrowser,
   bool closed() override { return closed_; }
   // Input for the page, shared with the browser's window.
   InputDispatcher& input() { return input_; }
-  // A process message of the renderer, for the client on the UI thread.
+  // RendererOwner:
   void DeliverToClient(CefRefPtr<FrameImpl> frame,
-                       CefRefPtr<CefProcessMessage> message);
-  // The renderer process ended on its own.
-  void OnRendererTerminated(cef_termination_status_t status);
+                       CefRefPtr<CefProcessMessage> message) override;
+  void OnRendererTerminated(cef_termination_status_t status) override;
 
   CefRefPtr<FrameImpl> FindFrameById(const std::string& frame_id);
   int ContextIdOfFrame(const std::string& frame_id) override;

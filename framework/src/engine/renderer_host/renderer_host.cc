@@ -2,7 +2,9 @@
 
 #include "cdp/runtime.h"
 #include "core/context.h"
-#include "engine/browser/browser_impl.h"
+#include "engine/browser/frame_impl.h"
+#include "engine/browser/frame_tree.h"
+#include "engine/browser/page_host.h"
 #include "engine/ui_task.h"
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
@@ -84,7 +86,10 @@ std::mutex g_spare_mutex;
 std::shared_ptr<RendererHost::Spare> g_spare;
 }  // namespace
 
-RendererHost::RendererHost(BrowserImpl* browser) : browser_(browser) {}
+RendererHost::RendererHost(PageHost* page,
+                           FrameTree* frames,
+                           RendererOwner* owner)
+    : page_(page), frames_(frames), owner_(owner) {}
 
 RendererHost::~RendererHost() {
   Stop();
@@ -254,7 +259,7 @@ void RendererHost::Launch(std::shared_ptr<Process> process) {
 void RendererHost::Attach(std::shared_ptr<Process> process) {
   if (!process->spawned) {
     LOG(ERROR) << "The renderer process of browser "
-               << browser_->GetIdentifier()
+               << page_->browser()->GetIdentifier()
                << " is not available: " << process->spawn_error;
     OnRendererGone(process, process->spawn_error);
     return;
@@ -293,8 +298,8 @@ void RendererHost::OnRendererMessage(std::shared_ptr<Process> process,
     // The renderer learns its browser here, so that one started ahead of
     // any browser can serve whichever comes first.
     ipc::Hello hello;
-    hello.browser_id = browser_->GetIdentifier();
-    hello.popup = browser_->IsPopup();
+    hello.browser_id = page_->browser()->GetIdentifier();
+    hello.popup = page_->browser()->IsPopup();
     process->channel.Send(hello);
     for (auto& queued : waiting)
       process->channel.Send(queued.second);
@@ -304,11 +309,11 @@ void RendererHost::OnRendererMessage(std::shared_ptr<Process> process,
     Answer(reply->request_id, ipc::PageAnswerText(reply->body));
   } else if (const ipc::ProcessMessage* process_message =
                  std::get_if<ipc::ProcessMessage>(&message)) {
-    CefRefPtr<CefFrame> frame = browser_->GetFrame(process_message->frame_id);
+    CefRefPtr<FrameImpl> frame =
+        frames_->FindByIdentifier(process_message->frame_id);
     if (!frame)
-      frame = browser_->GetMainFrame();
-    browser_->DeliverToClient(static_cast<FrameImpl*>(frame.get()),
-                              process_message->message);
+      frame = frames_->main();
+    owner_->DeliverToClient(frame, process_message->message);
   } else if (const ipc::Eval* eval = std::get_if<ipc::Eval>(&message)) {
     RunInDocument(*eval);
   } else {
@@ -327,11 +332,9 @@ void RendererHost::RunInDocument(const ipc::Eval& eval) {
     if (id != 0 && process)
       process->channel.Send(ipc::EvalResult{id, std::move(outcome)});
   };
-  CefRefPtr<CefFrame> frame = browser_->GetFrame(eval.frame_id);
+  CefRefPtr<FrameImpl> frame = frames_->FindByIdentifier(eval.frame_id);
   const int context_id =
-      frame ? browser_->ContextIdOfFrame(
-                  static_cast<FrameImpl*>(frame.get())->frame_id())
-            : 0;
+      frame ? frames_->ContextIdOfFrame(frame->frame_id()) : 0;
   if (!context_id) {
     answer(ipc::PageOutcome());  // gone
     return;
@@ -340,7 +343,7 @@ void RendererHost::RunInDocument(const ipc::Eval& eval) {
   evaluate.expression = ipc::PageOpsExpression(eval.key, eval.ops);
   evaluate.context_id = context_id;
   evaluate.return_by_value = true;
-  browser_->session().Send(
+  page_->session().Send(
       evaluate,
       [answer](const cdp::Response<cdp::runtime::EvaluateResult>& result) {
         const cdp::runtime::RemoteObject& object = result.result.result;
@@ -375,7 +378,7 @@ void RendererHost::OnNativeCall(const cdp::fetch::RequestPaused& paused) {
   const cdp::fetch::Request& request = paused.request;
   const std::string& body_text =
       request.post_data.empty() ? request.post_data_bytes : request.post_data;
-  CefRefPtr<FrameImpl> frame = browser_->FindFrameById(paused.frame_id);
+  CefRefPtr<FrameImpl> frame = frames_->Find(paused.frame_id);
   ipc::Call call;
   if (!ipc::ParsePageRequest(body_text, &call.body) || !frame ||
       request.method != "POST") {
@@ -430,7 +433,7 @@ void RendererHost::OnQueryEvent(CefRefPtr<FrameImpl> frame,
   cdp::runtime::Evaluate evaluate;
   evaluate.expression = ipc::PageOpsExpression(body.key, {op});
   evaluate.context_id = context_id;
-  browser_->session().Send(evaluate);
+  page_->session().Send(evaluate);
 }
 
 bool RendererHost::SendCall(ipc::Call call, const std::string& waiting_id) {
@@ -464,7 +467,7 @@ void RendererHost::Answer(const std::string& request_id,
       {"Access-Control-Allow-Origin", "*"},
       {"Cache-Control", "no-store"}};
   fulfill.body = text;
-  browser_->session().Send(fulfill);
+  page_->session().Send(fulfill);
 }
 
 void RendererHost::Fail(const std::string& request_id) {
@@ -479,7 +482,7 @@ void RendererHost::Fail(const std::string& request_id) {
   fulfill.response_code = 503;
   fulfill.response_headers = {{"Access-Control-Allow-Origin", "*"}};
   fulfill.body = std::string();
-  browser_->session().Send(fulfill);
+  page_->session().Send(fulfill);
 }
 
 void RendererHost::OnRendererGone(std::shared_ptr<Process> process,
@@ -513,9 +516,10 @@ void RendererHost::OnRendererGone(std::shared_ptr<Process> process,
   // Exception codes mean a crash; anything else ended it some other way.
   const cef_termination_status_t status =
       exit_code >= 0xC0000000u ? TS_PROCESS_CRASHED : TS_ABNORMAL_TERMINATION;
-  LOG(ERROR) << "The renderer process of browser " << browser_->GetIdentifier()
-             << " ended (" << reason << ", exit code " << exit_code << ")";
-  browser_->OnRendererTerminated(status);
+  LOG(ERROR) << "The renderer process of browser "
+             << page_->browser()->GetIdentifier() << " ended (" << reason
+             << ", exit code " << exit_code << ")";
+  owner_->OnRendererTerminated(status);
 }
 
 void RendererHost::SendProcessMessage(int64 frame_id,

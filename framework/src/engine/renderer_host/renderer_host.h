@@ -21,17 +21,33 @@
 
 #include "cdp/fetch.h"
 #include "include/cef_process_message.h"
+#include "include/internal/cef_types_browser.h"
 #include "ipc/renderer_messages.h"
 
 namespace engine {
 
-class BrowserImpl;
 class FrameImpl;
+class FrameTree;
+class PageHost;
+
+// What the host tells the browser that owns it.
+class RendererOwner {
+ public:
+  // A process message of the renderer, for the client on the UI thread.
+  virtual void DeliverToClient(CefRefPtr<FrameImpl> frame,
+                               CefRefPtr<CefProcessMessage> message) = 0;
+  // The renderer process ended on its own.
+  virtual void OnRendererTerminated(cef_termination_status_t status) = 0;
+
+ protected:
+  virtual ~RendererOwner() = default;
+};
 
 class RendererHost {
  public:
-  // |browser| owns the host and outlives it.
-  explicit RendererHost(BrowserImpl* browser);
+  // The page's host, its frames and |owner| belong to the browser that owns
+  // this host and outlive it.
+  RendererHost(PageHost* page, FrameTree* frames, RendererOwner* owner);
   ~RendererHost();
 
   // Starts the renderer process ahead of the first document.
@@ -89,7 +105,9 @@ class RendererHost {
   void Fail(const std::string& request_id);
   void RunInDocument(const ipc::Eval& eval);
 
-  BrowserImpl* browser_;
+  PageHost* const page_;
+  FrameTree* const frames_;
+  RendererOwner* const owner_;
   std::mutex mutex_;
   std::shared_ptr<Process> process_;
   std::set<std::string> open_requests_;
