@@ -453,7 +453,12 @@ TEST(OffscreenRenderTest, CursorFollowsWhatIsUnderTheMouse) {
     EXPECT_TRUE(client->WaitForLine(
         "OnCursorChange " + std::to_string(c.type) + " handle", 10000))
         << c.x << "," << c.y;
-    EXPECT_EQ(LoadCursorW(nullptr, c.system), client->last_cursor());
+    // The page may pass through another cursor on the way; the one that
+    // stays is what lies under the mouse.
+    const HCURSOR expected = LoadCursorW(nullptr, c.system);
+    for (int i = 0; i < 50 && client->last_cursor() != expected; ++i)
+      Sleep(100);
+    EXPECT_EQ(expected, client->last_cursor()) << c.x << "," << c.y;
   }
   CloseTestBrowser(client);
 }
