@@ -113,9 +113,12 @@ void OffscreenView::TakeScreenshot(int attempt) {
         // Right after a resize the page may still be laid out at its old
         // size; a screenshot then would show the old layout stretched. Ask
         // again shortly until the page has taken the new size, for a while.
+        // The page's size is a whole number of its own pixels, each
+        // |ratio| device pixels wide, so it may miss by half of one.
+        const double slack = 1 + ratio / 2;
         const bool laid_out =
-            std::fabs(width * ratio - device_width) < 1.5 &&
-            std::fabs(height * ratio - device_height) < 1.5;
+            std::fabs(width * ratio - device_width) <= slack &&
+            std::fabs(height * ratio - device_height) <= slack;
         if (!laid_out && attempt < kLayoutAttempts) {
           CefPostDelayedTask(
               TID_UI, new FunctionTask([this, keep, attempt] {
