@@ -24,7 +24,7 @@ set -uo pipefail
 
 if [ -z "${KOVREL_E2E_SCREEN:-}" ]; then
   export KOVREL_E2E_SCREEN=1
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
+  exec "$(dirname "$0")/own_screen.sh" "$0" "$@"
 fi
 export LC_ALL=C.UTF-8
 
