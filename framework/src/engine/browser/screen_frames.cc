@@ -2,6 +2,7 @@
 
 #include "cdp/page.h"
 #include "devtools/base64.h"
+#include "engine/browser/view_metrics.h"
 #include "engine/windows/browser_window_win.h"
 
 namespace engine {
@@ -37,9 +38,11 @@ void ScreenFrames::Subscribe(cdp::Session& session) {
 
 void ScreenFrames::RequestSettled() {
   CefRefPtr<CefBrowser> keep = host_->browser();
+  metrics_->BeginCapture();
   host_->session().Send(
       cdp::page::CaptureScreenshot{"jpeg", 90},
       [this, keep](const cdp::Response<cdp::page::CaptureScreenshotResult>& r) {
+        metrics_->EndCapture();
         std::string bytes;
         if (!r.ok || !devtools::Base64Decode(r.result.data, &bytes))
           return;

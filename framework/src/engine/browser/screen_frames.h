@@ -16,12 +16,16 @@
 namespace engine {
 
 class BrowserWindow;
+class ViewMetrics;
 
 class ScreenFrames : public PageFeature {
  public:
   // |window| gives the browser's window on the UI thread; null without one.
-  ScreenFrames(PageHost* host, std::function<BrowserWindow*()> window)
-      : host_(host), window_(std::move(window)) {}
+  // |metrics| lays the page out at the window's size; it outlives this.
+  ScreenFrames(PageHost* host,
+               ViewMetrics* metrics,
+               std::function<BrowserWindow*()> window)
+      : host_(host), metrics_(metrics), window_(std::move(window)) {}
   ~ScreenFrames() override;
 
   // Frames start coming for the window.
@@ -39,6 +43,7 @@ class ScreenFrames : public PageFeature {
   void Show();
 
   PageHost* const host_;
+  ViewMetrics* const metrics_;
   const std::function<BrowserWindow*()> window_;
   std::mutex mutex_;  // guards everything below
   // The newest frame: encoded, waiting for the decoder, then decoded,

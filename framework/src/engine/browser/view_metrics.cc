@@ -100,6 +100,8 @@ void ViewMetrics::Apply() {
     height = view_height_;
     factor = std::pow(1.2, zoom_level_);
     screen = screen_;
+    if (captures_ > 0)
+      stale_ = true;
   }
   if (width <= 0 || height <= 0)
     return;
@@ -114,6 +116,25 @@ void ViewMetrics::Apply() {
   metrics.position_x = screen.view_x;
   metrics.position_y = screen.view_y;
   host_->session().Send(metrics);
+}
+
+void ViewMetrics::BeginCapture() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++captures_;
+}
+
+void ViewMetrics::EndCapture() {
+  bool again;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (captures_ > 0)
+      --captures_;
+    again = captures_ == 0 && stale_;
+    if (again)
+      stale_ = false;
+  }
+  if (again)
+    Apply();
 }
 
 }  // namespace engine

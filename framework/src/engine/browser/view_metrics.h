@@ -35,6 +35,11 @@ class ViewMetrics {
   // Lays the page out for the view's size at the zoom level (a new page
   // starts at its own default).
   void Apply();
+  // A screenshot of the page begins or ends. Chromium lays the page out
+  // again at the metrics it had when a screenshot began once it ends, so
+  // metrics sent meanwhile are sent again then.
+  void BeginCapture();
+  void EndCapture();
 
  private:
   PageHost* const host_;
@@ -43,6 +48,8 @@ class ViewMetrics {
   int view_width_ = 0;  // 0 while unknown
   int view_height_ = 0;
   Screen screen_;
+  int captures_ = 0;    // screenshots under way
+  bool stale_ = false;  // metrics were sent while one was
 };
 
 }  // namespace engine
