@@ -17,6 +17,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
+# A window test has a screen and a prefix of its own and waits for the
+# prefix's Wine server itself before its screen goes, so Wine runs there as
+# it always has.
+if [ -n "${KOVREL_E2E_SCREEN:-}" ]; then
+  exec wine "$@"
+fi
+
 # Wine's own background processes (services, the desktop) inherit the output of
 # the program that happens to start them and live as long as any program of the
 # prefix does. Handed our output directly, they would keep it open after the
