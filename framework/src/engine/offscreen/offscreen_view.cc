@@ -134,10 +134,12 @@ void OffscreenView::TakeScreenshot(int attempt) {
         shot.height = height;
         // The page's own pixel ratio applies on top of the clip's scale.
         shot.scale = device_width / (width * ratio);
+        metrics_->BeginCapture();
         host_->session().Send(
             shot,
             [this,
              keep](const cdp::Response<cdp::page::CaptureScreenshotResult>& r) {
+              metrics_->EndCapture();
               std::string bytes;
               if (!r.ok || !devtools::Base64Decode(r.result.data, &bytes))
                 bytes.clear();
@@ -149,17 +151,13 @@ void OffscreenView::TakeScreenshot(int attempt) {
 void OffscreenView::OnScreenshot(std::string bytes) {
   if (!bytes.empty())
     OnEncodedFrame(std::move(bytes), /*screenshot=*/true);
-  bool again, reapply;
+  bool again;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     screenshot_in_flight_ = false;
     again = screenshot_again_ && started_ && !hidden_;
     screenshot_again_ = false;
-    reapply = metrics_stale_;
-    metrics_stale_ = false;
   }
-  if (reapply)
-    metrics_->Apply();
   if (again)
     RequestScreenshot();
 }
@@ -205,11 +203,6 @@ void OffscreenView::UpdateGeometry() {
             (device_width != device_width_ || device_height != device_height_);
     device_width_ = device_width;
     device_height_ = device_height;
-    // Chromium lays the page out at the metrics it had when a screenshot
-    // began once that screenshot is done, so new metrics sent meanwhile
-    // are lost; they are sent again when it ends.
-    if (screenshot_in_flight_)
-      metrics_stale_ = true;
   }
   metrics_->SetScreen(screen);
   metrics_->OnViewResized(width, height);

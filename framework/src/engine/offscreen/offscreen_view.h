@@ -117,7 +117,6 @@ class OffscreenView : public PageFeature {
   int device_height_ = 0;
   bool screenshot_in_flight_ = false;
   bool screenshot_again_ = false;
-  bool metrics_stale_ = false;  // the view changed while a screenshot ran
   // The newest decoded picture, and the areas changed since the last paint.
   std::shared_ptr<const PixelFrame> latest_;
   std::vector<CefRect> dirty_;
