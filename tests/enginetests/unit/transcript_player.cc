@@ -127,6 +127,26 @@ std::shared_ptr<Replay> Replay::Parse(const std::string& text,
   return replay;
 }
 
+bool Replay::AnswersARequestTheRecordingLeftOpen(const Json& command) const {
+  if (MethodOf(command).compare(0, 6, "Fetch.") != 0)
+    return false;
+  const Json params = command.value("params", Json::object());
+  auto id = params.find("requestId");
+  if (id == params.end() || !id->is_string())
+    return false;
+  bool paused = false;
+  for (const Entry& entry : entries_) {
+    const Json recorded = entry.message.value("params", Json::object());
+    auto recorded_id = recorded.find("requestId");
+    if (recorded_id == recorded.end() || *recorded_id != *id)
+      continue;
+    if (entry.sent)
+      return false;  // answered in the recording: a second answer is a fault
+    paused |= MethodOf(entry.message) == "Fetch.requestPaused";
+  }
+  return paused;
+}
+
 std::unique_ptr<devtools::Transport> Replay::NewTransport() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -176,6 +196,15 @@ bool Replay::OnSend(const std::string& text) {
       }
       return true;
     }
+  }
+  if (AnswersARequestTheRecordingLeftOpen(message)) {
+    // The page went away while the request waited, and whether the engine's
+    // answer got out before that is a race the recording happened to lose;
+    // the browser answers a late one with this error, and so does the replay.
+    answer["error"] = {{"code", -32602}, {"message", "Invalid InterceptionId."}};
+    immediate_.push_back(answer.dump());
+    changed_.notify_all();
+    return true;
   }
   std::string params = message.value("params", Json::object()).dump();
   if (params.size() > 160)

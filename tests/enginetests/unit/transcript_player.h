@@ -86,6 +86,9 @@ class Replay : public std::enable_shared_from_this<Replay> {
   // With the lock held: moves past matched commands; true when |*out| holds
   // the next browser message to deliver.
   bool NextDeliverable(std::string* out);
+  // True when |command| answers a request the browser paused in the
+  // recording and nothing in the recording answered.
+  bool AnswersARequestTheRecordingLeftOpen(const Json& command) const;
 
   std::vector<Entry> entries_;
   int stall_timeout_ms_ = 20000;

@@ -129,6 +129,43 @@ TEST(TranscriptPlayerTest,
   EXPECT_NE(std::string::npos, failures[1].find("ignoreCache")) << failures[1];
 }
 
+TEST(TranscriptPlayerTest,
+     AnAnswerToARequestTheRecordingLeftOpenIsRefusedButNotAFault) {
+  std::shared_ptr<Replay> replay = Parsed(
+      R"({"recv":{"method":"Fetch.requestPaused","params":{"requestId":"job-1"},"sessionId":"S"}}
+{"recv":{"method":"Fetch.requestPaused","params":{"requestId":"job-2"},"sessionId":"S"}}
+{"send":{"id":1,"method":"Fetch.continueRequest","params":{"requestId":"job-2"},"sessionId":"S"}}
+{"recv":{"id":1,"result":{},"sessionId":"S"}}
+)");
+  ASSERT_TRUE(replay);
+  std::unique_ptr<DevToolsConnection> connection = Connect(replay);
+  EXPECT_TRUE(connection
+                  ->SendCommandSync("Fetch.continueRequest",
+                                    {{"requestId", "job-2"}}, "S", 5000)
+                  .ok);
+  // job-1: the recording's page went before it was answered.
+  CommandResult late = connection->SendCommandSync(
+      "Fetch.failRequest", {{"requestId", "job-1"}, {"errorReason", "Aborted"}},
+      "S", 5000);
+  EXPECT_FALSE(late.ok);
+  EXPECT_NE(CommandResult::kTimeout, late.error_code);
+  EXPECT_TRUE(replay->Failures().empty());
+  // job-2 was answered once; a second answer, and one to a request never
+  // paused, are faults.
+  EXPECT_FALSE(connection
+                   ->SendCommandSync("Fetch.continueRequest",
+                                     {{"requestId", "job-2"}}, "S", 5000)
+                   .ok);
+  EXPECT_FALSE(connection
+                   ->SendCommandSync("Fetch.continueRequest",
+                                     {{"requestId", "job-9"}}, "S", 5000)
+                   .ok);
+  std::vector<std::string> failures = replay->Failures();
+  ASSERT_EQ(2u, failures.size());
+  EXPECT_NE(std::string::npos, failures[0].find("job-2")) << failures[0];
+  EXPECT_NE(std::string::npos, failures[1].find("job-9")) << failures[1];
+}
+
 TEST(TranscriptPlayerTest, CheckedMethodsMustCarryTheRecordedParameters) {
   std::shared_ptr<Replay> replay = Parsed(
       R"({"send":{"id":1,"method":"Page.handleJavaScriptDialog","params":{"accept":false}}}
