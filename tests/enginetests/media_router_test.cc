@@ -109,9 +109,13 @@ TEST(MediaRouterEngineTest, ObserversHearTheListsOnTheUiThreadUntilReleased) {
       recorder->Wait(4));
   EXPECT_TRUE(recorder->all_on_ui());
 
-  // Released: calls already posted reach it no more either.
-  router->NotifyCurrentSinks();
-  registration = nullptr;
+  // Released: calls already posted reach it no more either. Posted and
+  // released within one task of the UI thread, so the posted call cannot
+  // have started before the release.
+  RunOnUi([&router, &registration] {
+    router->NotifyCurrentSinks();
+    registration = nullptr;
+  });
   router->NotifyCurrentRoutes();
   RunOnUi([] {});
   RunOnUi([] {});
