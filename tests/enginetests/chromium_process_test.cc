@@ -92,6 +92,47 @@ TEST(ChromiumProcessTest, SpeaksOverItsPipeWithNoListeningSocketAndCleansUp) {
   EXPECT_EQ("", ProcessesMentioning("--user-data-dir=" + profile));
 }
 
+TEST(ChromiumProcessTest, TheBrowserPreloadsNoPagesOfItsOwn) {
+  // Pages of the browser's own interface (its address bar's drop-down) that
+  // nobody can open here would take start-up time from the application.
+  ChromiumProcess process;
+  std::string error;
+  ASSERT_TRUE(process.Start(DefaultOptions(), &error)) << error;
+  std::string already_received;
+  SOCKET pipe = process.TakePipe(&already_received);
+  ASSERT_NE(INVALID_SOCKET, pipe);
+  devtools::DevToolsConnection connection(
+      std::make_unique<devtools::PipeTransport>(pipe, already_received));
+  connection.Start();
+  ASSERT_TRUE(connection
+                  .SendCommandSync("Target.createTarget",
+                                   {{"url", "about:blank"}}, "", 10000)
+                  .ok);
+  // Without the switch they are there within a moment of the first page.
+  std::vector<std::string> own_pages;
+  std::vector<std::string> pages;
+  for (int i = 0; i < 20 && own_pages.empty(); ++i) {
+    devtools::CommandResult targets = connection.SendCommandSync(
+        "Target.getTargets", devtools::Json::object(), "", 10000);
+    ASSERT_TRUE(targets.ok) << targets.error_message;
+    pages.clear();
+    for (const auto& info : targets.result.value("targetInfos",
+                                                 devtools::Json::array())) {
+      const std::string url = info.value("url", std::string());
+      pages.push_back(url);
+      if (url.rfind("chrome://", 0) == 0 ||
+          info.value("type", std::string()) == "browser_ui") {
+        own_pages.push_back(url);
+      }
+    }
+    Sleep(100);
+  }
+  EXPECT_TRUE(own_pages.empty()) << own_pages.front();
+  EXPECT_EQ(2u, pages.size());  // the first blank page and ours
+  connection.Stop();
+  process.Stop();
+}
+
 TEST(ChromiumProcessTest, AnEndpointAskedForIsOnLoopbackAndRefusesWebPages) {
   LaunchOptions options = DefaultOptions();
   options.remote_debugging_port = UnusedLoopbackPort();

@@ -157,6 +157,11 @@ std::vector<std::string> ChromiumProcess::BrowserArguments(
       // Whether a page may open a window is the application's call
       // (OnBeforePopup), not the browser's popup blocker.
       "--disable-popup-blocking",
+      // The browser would load the pages of its address bar's drop-down in
+      // advance, though no address bar is ever shown: two page processes
+      // busy for seconds, about half the browser's work at start-up, taken
+      // from the application's own start (and from a folder walk under way).
+      "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup",
   };
   if (options.remote_debugging_port) {
     // Only for a user who asked for remote debugging: loopback only, and no
