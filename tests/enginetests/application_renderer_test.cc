@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/renderer_host/renderer_host.h"
 #include "engine_session.h"
 #include "gtest/gtest.h"
 #include "test_renderer_app.h"
@@ -49,6 +50,9 @@ class ApplicationRendererTest : public ::testing::Test {
                 "<html><body><input id=first><input id=second>"
                 "<button id=button>go</button></body></html>");
     SetEnvironmentVariableW(kRendererKindVariable, L"application");
+    // A renderer the framework started ahead, before the variable was set,
+    // would serve the browser below as a test renderer.
+    engine::RendererHost::DropSpare();
     client_ = new FocusRecordingClient();
     browser_ =
         CreateTestBrowser(client_.get(), "kovrel://test.page/fields.html");
