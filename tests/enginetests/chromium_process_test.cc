@@ -116,8 +116,8 @@ TEST(ChromiumProcessTest, TheBrowserPreloadsNoPagesOfItsOwn) {
         "Target.getTargets", devtools::Json::object(), "", 10000);
     ASSERT_TRUE(targets.ok) << targets.error_message;
     pages.clear();
-    for (const auto& info : targets.result.value("targetInfos",
-                                                 devtools::Json::array())) {
+    for (const auto& info :
+         targets.result.value("targetInfos", devtools::Json::array())) {
       const std::string url = info.value("url", std::string());
       pages.push_back(url);
       if (url.rfind("chrome://", 0) == 0 ||

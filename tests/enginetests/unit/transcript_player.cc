@@ -201,7 +201,8 @@ bool Replay::OnSend(const std::string& text) {
     // The page went away while the request waited, and whether the engine's
     // answer got out before that is a race the recording happened to lose;
     // the browser answers a late one with this error, and so does the replay.
-    answer["error"] = {{"code", -32602}, {"message", "Invalid InterceptionId."}};
+    answer["error"] = {{"code", -32602},
+                       {"message", "Invalid InterceptionId."}};
     immediate_.push_back(answer.dump());
     changed_.notify_all();
     return true;
