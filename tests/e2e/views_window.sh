@@ -26,7 +26,6 @@ if [ -z "${KOVREL_E2E_SCREEN:-}" ]; then
   export KOVREL_E2E_SCREEN=1
   exec "$(dirname "$0")/own_screen.sh" "$0" "$@"
 fi
-export LC_ALL=C.UTF-8
 
 exe=$1
 case_name=$2
