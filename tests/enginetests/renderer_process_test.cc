@@ -14,6 +14,7 @@
 #include "engine_session.h"
 #include "gtest/gtest.h"
 #include "include/wrapper/cef_message_router.h"
+#include "query_clients.h"
 #include "test_renderer_app.h"
 
 namespace enginetest {
@@ -33,16 +34,9 @@ class EchoHandler : public CefMessageRouterBrowserSide::Handler {
 };
 
 // Records focus reports and carries a query channel with other names.
-class RendererClient : public RecordingClient {
+class RendererClient : public RouterClient<EchoHandler> {
  public:
-  RendererClient() {
-    CefMessageRouterConfig config;
-    config.js_query_function = kCustomQueryFunction;
-    config.js_cancel_function = kCustomCancelFunction;
-    router_ = CefMessageRouterBrowserSide::Create(config);
-    router_->AddHandler(&handler_, false);
-  }
-  ~RendererClient() override { router_->RemoveHandler(&handler_); }
+  RendererClient() : RouterClient(CustomChannel()) {}
 
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
                                 CefRefPtr<CefFrame> frame,
@@ -56,12 +50,8 @@ class RendererClient : public RecordingClient {
           " " + message->GetArgumentList()->GetString(1).ToString());
       return true;
     }
-    return router_->OnProcessMessageReceived(browser, frame, source_process,
-                                             message);
-  }
-  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override {
-    router_->OnBeforeClose(browser);
-    RecordingClient::OnBeforeClose(browser);
+    return RouterClient::OnProcessMessageReceived(browser, frame,
+                                                  source_process, message);
   }
   std::vector<std::string> focus() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -69,8 +59,13 @@ class RendererClient : public RecordingClient {
   }
 
  private:
-  EchoHandler handler_;
-  CefRefPtr<CefMessageRouterBrowserSide> router_;
+  static CefMessageRouterConfig CustomChannel() {
+    CefMessageRouterConfig config;
+    config.js_query_function = kCustomQueryFunction;
+    config.js_cancel_function = kCustomCancelFunction;
+    return config;
+  }
+
   std::mutex mutex_;
   std::vector<std::string> focus_;
 };
