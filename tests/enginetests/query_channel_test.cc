@@ -9,6 +9,7 @@
 #include "engine_session.h"
 #include "gtest/gtest.h"
 #include "include/wrapper/cef_message_router.h"
+#include "page_test.h"
 #include "query_clients.h"
 
 namespace enginetest {
@@ -95,7 +96,7 @@ const char kForgeFunction[] =
     "  return x.status;"
     "}";
 
-class QueryChannelTest : public ::testing::Test {
+class QueryChannelTest : public PageTest<ChannelClient> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(EnsureFrameworkRunning());
@@ -104,26 +105,12 @@ class QueryChannelTest : public ::testing::Test {
     SetTestPage("/forger.html", "text/html",
                 std::string("<html><body><script>") + kForgeFunction +
                     "</script></body></html>");
-    client_ = new ChannelClient(CefMessageRouterConfig());
-    browser_ =
-        CreateTestBrowser(client_.get(), "kovrel://test.page/query.html");
-    ASSERT_TRUE(browser_);
-    ASSERT_NE("", client_->WaitFor("OnLoadingStateChange done"));
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      for (const std::string& line : client_->Lines())
-        printf("  recorded: %s\n", line.c_str());
-    }
-    CloseTestBrowser(client_.get());
-    browser_ = nullptr;
+    OpenPage(new ChannelClient(CefMessageRouterConfig()),
+             "kovrel://test.page/query.html");
   }
   void Run(const std::string& script) {
     browser_->GetMainFrame()->ExecuteJavaScript(script, "", 0);
   }
-
-  CefRefPtr<ChannelClient> client_;
-  CefRefPtr<CefBrowser> browser_;
 };
 
 TEST_F(QueryChannelTest, QueryGetsTheHandlersAnswer) {

@@ -14,6 +14,7 @@
 #include "engine_session.h"
 #include "gtest/gtest.h"
 #include "include/wrapper/cef_message_router.h"
+#include "page_test.h"
 #include "query_clients.h"
 #include "test_renderer_app.h"
 
@@ -79,7 +80,7 @@ const char kNativePage[] =
     "<textarea id=d readonly></textarea>"
     "</body></html>";
 
-class RendererProcessTest : public ::testing::Test {
+class RendererProcessTest : public PageTest<RendererClient> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(EnsureFrameworkRunning());
@@ -87,28 +88,8 @@ class RendererProcessTest : public ::testing::Test {
     SetTestPage("/again.html", "text/html",
                 "<script>document.title = 'again ' + nativeAdd(1, 1);"
                 "</script>");
-    client_ = new RendererClient();
-    browser_ =
-        CreateTestBrowser(client_.get(), "kovrel://test.page/native.html");
-    ASSERT_TRUE(browser_);
-    ASSERT_NE("", client_->WaitFor("OnLoadingStateChange done"));
+    OpenPage(new RendererClient(), "kovrel://test.page/native.html");
   }
-  void TearDown() override {
-    if (HasFailure()) {
-      for (const std::string& line : client_->Lines())
-        printf("  recorded: %s\n", line.c_str());
-    }
-    CloseTestBrowser(client_.get());
-    browser_ = nullptr;
-  }
-  std::string Eval(const std::string& expression) {
-    return Evaluate(browser_, "(() => { try { return String(" + expression +
-                                  "); } catch (e) { return 'threw ' + "
-                                  "e.message; } })()");
-  }
-
-  CefRefPtr<RendererClient> client_;
-  CefRefPtr<CefBrowser> browser_;
 };
 
 TEST_F(RendererProcessTest, FunctionsExistBeforeThePagesOwnScripts) {
