@@ -1,10 +1,21 @@
 # Helpers for the window tests: start Kovrel.exe under Wine on the test's own
 # screen, read its window title, look at screenshots and drive its menu and
-# the Wine dialogs with xdotool. Sourced by the test scripts; the caller sets
-# `exe` and `shots` (a folder for screenshots) and may call e2e_fail.
+# the Wine dialogs with xdotool. Sourced by the test scripts first of all
+# (sourcing it starts nothing); the caller sets `exe` and `shots` (a folder
+# for screenshots) and may call e2e_fail.
 
 e2e_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_runner="$e2e_here/../../tools/wine-run.sh"
+
+# Runs the calling script again, with its arguments, on a virtual screen of
+# its own (own_screen.sh) unless it already runs on one: the first thing a
+# test script does, so that nothing of it touches another screen.
+e2e_use_own_screen() {
+  if [ -z "${KOVREL_E2E_SCREEN:-}" ]; then
+    export KOVREL_E2E_SCREEN=1
+    exec "$e2e_here/own_screen.sh" "$0" "$@"
+  fi
+}
 
 # Paths, file names and titles hold letters outside ASCII. Wine turns the
 # command line into Windows text with the locale's charset, and the other

@@ -13,16 +13,13 @@
 #              the probe's window
 set -uo pipefail
 
-if [ -z "${KOVREL_E2E_SCREEN:-}" ]; then
-  export KOVREL_E2E_SCREEN=1
-  exec "$(dirname "$0")/own_screen.sh" "$0" "$@"
-fi
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_use_own_screen "$@"
 
 exe=$1
 case_name=$2
 shots=$3
 probe=$4
-source "$(dirname "$0")/e2e_lib.sh"
 
 e2e_make_work
 e2e_unmanaged_windows
