@@ -13,12 +13,10 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <vector>
 
+#include "bench/paint_timing_win.h"
 #include "core/context.h"
 #include "include/cef_app.h"
 #include "tests/kovrel/browser/osr_d3d11_render_handler_win.h"
@@ -26,25 +24,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double FramesPerSecond(int frames, const std::function<void(int)>& paint) {
-  paint(0);  // warm-up: devices, first texture
-  const auto start = Clock::now();
-  for (int i = 1; i <= frames; ++i)
-    paint(i);
-  GdiFlush();
-  const std::chrono::duration<double> took = Clock::now() - start;
-  return frames / took.count();
-}
-
-void Pump(HWND hwnd) {
-  MSG msg;
-  while (PeekMessageW(&msg, hwnd, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
+using paint_bench::Clock;
+using paint_bench::FramesPerSecond;
+using paint_bench::Pump;
 
 struct Figures {
   double full = 0;
@@ -76,12 +58,7 @@ int main(int argc, char** argv) {
                            GetModuleHandleW(nullptr), nullptr);
   };
 
-  // Two frames that differ everywhere, alternated so that every upload is
-  // real work.
-  std::vector<uint32_t> frame_a(static_cast<size_t>(width) * height,
-                                0xFF3366CC);
-  std::vector<uint32_t> frame_b(frame_a.size(), 0xFFCC6633);
-  auto frame = [&](int i) { return i % 2 ? frame_b.data() : frame_a.data(); };
+  const paint_bench::AlternatingFrames frame(width, height);
   const CefRenderHandler::RectList whole = {CefRect(0, 0, width, height)};
   const CefRenderHandler::RectList caret = {CefRect(40, 40, 2, 20)};
 

@@ -16,12 +16,8 @@
 #   start-picker   the start page: "Tree Size", the folder picker, the tree
 set -uo pipefail
 
-if [ -z "${KOVREL_E2E_SCREEN:-}" ]; then
-  export KOVREL_E2E_SCREEN=1
-  exec "$(dirname "$0")/own_screen.sh" "$0" "$@"
-fi
-# Wine turns the command line into Windows text with the locale's charset.
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_use_own_screen "$@"
 
 exe=$1
 case_name=$2
@@ -33,10 +29,8 @@ in_views=false
 for switch in "${switches[@]}"; do
   [ "$switch" = --use-views ] && in_views=true
 done
-source "$(dirname "$0")/e2e_lib.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+e2e_make_work
 if [ "$case_name" = start-picker ]; then
   # The path is typed into the picker, and xdotool cannot type letters
   # outside ASCII reliably into Wine (it remaps a key while Wine reads).

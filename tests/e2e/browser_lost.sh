@@ -15,25 +15,14 @@
 #                and ends with a non-zero exit code
 set -uo pipefail
 
-if [ -z "${KOVREL_E2E_SCREEN:-}" ]; then
-  export KOVREL_E2E_SCREEN=1
-  exec "$(dirname "$0")/own_screen.sh" "$0" "$@"
-fi
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_use_own_screen "$@"
 
 exe=$1
 case_name=$2
 shots=$3
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/e2e_lib.sh"
 
-work=$(mktemp -d)
-counter_pid=
-cleanup() {
-  [ -n "$counter_pid" ] && kill "$counter_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_make_work
 
 # The browser's temporary profiles go here, so that this run's Chromium is
 # told apart from any other on the machine.
@@ -123,40 +112,20 @@ case $case_name in
     e2e_exit_by_menu
     ;;
   walk)
-    # 30 x 30 x 80 folders: far more than a walk gets through here.
     tree="$work/big tree"
-    for i in $(seq 1 30); do
-      mkdir -p "$tree/top $i/"mid{1..30}/leaf{1..80}
-    done
-    count_file="$work/opens"
-    python3 "$here/folder_opens.py" "$tree" "$count_file" &
-    counter_pid=$!
-    deadline=$((SECONDS + 180))
-    until [ -s "$count_file" ]; do
-      [ $SECONDS -lt $deadline ] || e2e_fail "the folder counter did not start"
-      sleep 0.1
-    done
-    opens() {
-      local n
-      n=$(cat "$count_file" 2>/dev/null)
-      [ "$n" = ready ] && n=0
-      echo "${n:-0}"
-    }
+    e2e_make_big_tree "$tree"
+    e2e_count_folder_opens "$tree"
     e2e_unmanaged_windows
     e2e_start "$(e2e_windows_path "$tree")" --url=kovrel://treesize.html
-    deadline=$((SECONDS + 60))
-    until [[ $(e2e_title "$e2e_window") == "Kovrel - Parsing "* ]]; do
-      [ $SECONDS -lt $deadline ] || e2e_fail "no progress title"
-      sleep 0.1
-    done
+    e2e_wait_for_walk
     e2e_shot lost_walk_walking
     kill_browser
     # Before the browser is back and the page asks for its script again, no
     # walk runs: the lost page's walk stopped with it.
     sleep 1.5
-    a=$(opens)
+    a=$(e2e_folder_opens)
     sleep 1.5
-    b=$(opens)
+    b=$(e2e_folder_opens)
     new_browser_early=0
     pid=$(browser_pid) && [ "$pid" != "$lost_pid" ] && new_browser_early=1
     echo "folders opened: $a, then $b 1.5 s later (browser back: $new_browser_early)"
@@ -164,9 +133,9 @@ case $case_name in
       e2e_fail "the walk went on after its page was lost: $a, then $b"
     wait_for_new_browser
     # The tree page again: its walk starts anew.
-    before=$(opens)
+    before=$(e2e_folder_opens)
     deadline=$((SECONDS + 90))
-    until [ "$(opens)" -gt "$before" ] &&
+    until [ "$(e2e_folder_opens)" -gt "$before" ] &&
       [[ $(e2e_title "$e2e_window") == "Kovrel - Parsing "* ]]; do
       [ $SECONDS -lt $deadline ] || e2e_fail "the tree page did not walk again"
       sleep 0.2

@@ -1,10 +1,46 @@
 # Helpers for the window tests: start Kovrel.exe under Wine on the test's own
 # screen, read its window title, look at screenshots and drive its menu and
-# the Wine dialogs with xdotool. Sourced by the test scripts; the caller sets
-# `exe` and `shots` (a folder for screenshots) and may call e2e_fail.
+# the Wine dialogs with xdotool. Sourced by the test scripts first of all
+# (sourcing it starts nothing); the caller sets `exe` and `shots` (a folder
+# for screenshots) and may call e2e_fail.
 
 e2e_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_runner="$e2e_here/../../tools/wine-run.sh"
+
+# Runs the calling script again, with its arguments, on a virtual screen of
+# its own (own_screen.sh) unless it already runs on one: the first thing a
+# test script does, so that nothing of it touches another screen.
+e2e_use_own_screen() {
+  if [ -z "${KOVREL_E2E_SCREEN:-}" ]; then
+    export KOVREL_E2E_SCREEN=1
+    exec "$e2e_here/own_screen.sh" "$0" "$@"
+  fi
+}
+
+# Paths, file names and titles hold letters outside ASCII. Wine turns the
+# command line into Windows text with the locale's charset, and the other
+# tools read and write text by it too: UTF-8, whatever the caller's locale.
+export LC_ALL=C.UTF-8
+
+# Makes the scratch folder $work; it goes when the script ends, and so do the
+# helper processes handed to e2e_end_with_script.
+e2e_make_work() {
+  work=$(mktemp -d)
+  trap e2e_clean_up EXIT
+}
+
+e2e_helper_pids=()
+e2e_end_with_script() {
+  e2e_helper_pids+=("$1")
+}
+
+e2e_clean_up() {
+  local pid
+  for pid in "${e2e_helper_pids[@]}"; do
+    kill "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
 
 e2e_fail() {
   echo "FAIL: $*" >&2
@@ -34,6 +70,12 @@ e2e_windows_path() {
 e2e_start() {
   "$e2e_runner" "$exe" --no-error-dialogs "$@" &
   e2e_pid=$!
+  e2e_wait_for_main_window
+}
+
+# Waits for the main window of the Kovrel.exe started as e2e_pid; sets
+# e2e_window.
+e2e_wait_for_main_window() {
   e2e_window=
   local deadline=$((SECONDS + 60))
   while [ $SECONDS -lt $deadline ]; do
@@ -45,6 +87,16 @@ e2e_start() {
     sleep 0.3
   done
   e2e_fail "no window appeared"
+}
+
+# Like e2e_start, with everything Kovrel writes going to the file $1 rather
+# than to the test's output, for a test that reads what Kovrel logged.
+e2e_start_logged() {
+  local log=$1
+  shift
+  "$e2e_runner" "$exe" --no-error-dialogs "$@" >"$log" 2>&1 &
+  e2e_pid=$!
+  e2e_wait_for_main_window
 }
 
 # The title of an X window as UTF-8 text (Wine sets _NET_WM_NAME).
@@ -65,6 +117,18 @@ e2e_wait_for_title() {
     sleep 0.2
   done
   e2e_fail "window title is \"$title\", expected \"$wanted\""
+}
+
+# Waits until the main window's title shows a folder walk's progress.
+e2e_wait_for_walk() {
+  local title= deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ]; do
+    title=$(e2e_title "$e2e_window")
+    [[ $title == "Kovrel - Parsing "* ]] && return 0
+    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "Kovrel.exe ended early"
+    sleep 0.1
+  done
+  e2e_fail "no progress title; the title is \"$title\""
 }
 
 # Waits for a visible window whose name matches the regular expression $1
@@ -171,6 +235,46 @@ e2e_make_fixture() {
   truncate -s 1048576 "$root/Äpfel.txt"
   printf '0123456789' >"$root/small/a.txt"
   echo "$root"
+}
+
+# A page given inline: the HTML of $1 as a data: URL, with everything but
+# letters and digits escaped so that it passes the Windows command line.
+e2e_data_url() {
+  python3 -c 'import sys, urllib.parse
+print("data:text/html," + urllib.parse.quote(sys.argv[1], safe=""))' "$1"
+}
+
+# 30 x 30 x 80 empty folders at $1: far more than a walk gets through in the
+# seconds a test watches it, even one that starts with Kovrel, before its
+# page shows.
+e2e_make_big_tree() {
+  local tree=$1 i
+  for i in $(seq 1 30); do
+    mkdir -p "$tree/top $i/"mid{1..30}/leaf{1..80}
+  done
+}
+
+# Starts counting the openings of the folders below $1 (needs $work) and
+# waits until every folder is watched. The kernel counts them (inotify), so
+# a walk that goes on shows however quiet it is about it.
+e2e_count_folder_opens() {
+  e2e_opens_file="$work/opens"
+  python3 "$e2e_here/folder_opens.py" "$1" "$e2e_opens_file" &
+  local counter=$! deadline=$((SECONDS + 180))
+  e2e_end_with_script "$counter"
+  until [ -s "$e2e_opens_file" ]; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "the folder counter did not start"
+    kill -0 "$counter" 2>/dev/null || e2e_fail "the folder counter ended"
+    sleep 0.1
+  done
+}
+
+# How many folder openings e2e_count_folder_opens has counted so far.
+e2e_folder_opens() {
+  local n
+  n=$(cat "$e2e_opens_file" 2>/dev/null)
+  [ "$n" = ready ] && n=0
+  echo "${n:-0}"
 }
 
 # The side of each child's label in a tree page's screenshot $1, top to

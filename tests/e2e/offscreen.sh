@@ -20,19 +20,14 @@
 #                  the tree case through Direct3D 11
 set -uo pipefail
 
-if [ -z "${KOVREL_E2E_SCREEN:-}" ]; then
-  export KOVREL_E2E_SCREEN=1
-  exec "$(dirname "$0")/own_screen.sh" "$0" "$@"
-fi
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_use_own_screen "$@"
 
 exe=$1
 case_name=$2
 shots=$3
-source "$(dirname "$0")/e2e_lib.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+e2e_make_work
 e2e_unmanaged_windows
 
 osr=--off-screen-rendering-enabled
@@ -40,13 +35,6 @@ page_area=1600x940+0+60
 button_blue='#5a92e0'
 link_blue='#a2bde9'
 collapsed_fill='#b0c4de'
-
-# A page given inline: the HTML of $1 as a data: URL, with everything but
-# letters and digits escaped so that it passes the Windows command line.
-data_url() {
-  python3 -c 'import sys, urllib.parse
-print("data:text/html," + urllib.parse.quote(sys.argv[1], safe=""))' "$1"
-}
 
 # Bounding box (w h x y) of the pixels of colour $2 in screenshot $1.
 colour_box() {
@@ -152,7 +140,7 @@ case $case_name in
     ;;
 
   typing)
-    url=$(data_url '<title>empty</title><body style="margin:0">
+    url=$(e2e_data_url '<title>empty</title><body style="margin:0">
 <input id=f style="position:absolute;left:0;top:0;width:600px;height:300px;font-size:40px"
  oninput="document.title = this.value"></body>')
     e2e_start "$osr" "--url=$url"
@@ -170,7 +158,7 @@ case $case_name in
     ;;
 
   wheel)
-    url=$(data_url '<title>top</title><body style="margin:0"><script>window.onscroll = function() {
+    url=$(e2e_data_url '<title>top</title><body style="margin:0"><script>window.onscroll = function() {
  document.title = "scrolled " + window.scrollY; };</script>
 <div style="height:5000px;background:linear-gradient(#fff,#000)"></div></body>')
     e2e_start "$osr" "--url=$url"
@@ -191,7 +179,7 @@ case $case_name in
     ;;
 
   background)
-    url=$(data_url '<title>bare</title><p style="font-size:40px">no background</p>')
+    url=$(e2e_data_url '<title>bare</title><p style="font-size:40px">no background</p>')
     e2e_start "$osr" --background-color=green "--url=$url"
     e2e_wait_for_title bare
     # Below the text, the page shows the colour behind it.
@@ -200,16 +188,7 @@ case $case_name in
 
   shared-texture)
     log="$work/kovrel.log"
-    "$e2e_runner" "$exe" --no-error-dialogs "$osr" --shared-texture-enabled \
-      >"$log" 2>&1 &
-    e2e_pid=$!
-    deadline=$((SECONDS + 60))
-    while [ -z "${e2e_window:-}" ] && [ $SECONDS -lt $deadline ]; do
-      e2e_window=$(xdotool search --onlyvisible --class kovrel.exe 2>/dev/null |
-        head -n 1)
-      sleep 0.3
-    done
-    [ -n "${e2e_window:-}" ] || e2e_fail "no window appeared"
+    e2e_start_logged "$log" "$osr" --shared-texture-enabled
     e2e_wait_for_title "Kovrel (Version 1.0)"
     e2e_wait_for_colour "$button_blue" 3000 "$page_area" shared_texture
     # Direct3D 11 draws it, from the pixel buffers the framework sends

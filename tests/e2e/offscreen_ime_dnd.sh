@@ -13,30 +13,20 @@
 #              the probe's window
 set -uo pipefail
 
-if [ -z "${KOVREL_E2E_SCREEN:-}" ]; then
-  export KOVREL_E2E_SCREEN=1
-  exec "$(dirname "$0")/own_screen.sh" "$0" "$@"
-fi
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_use_own_screen "$@"
 
 exe=$1
 case_name=$2
 shots=$3
 probe=$4
-source "$(dirname "$0")/e2e_lib.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+e2e_make_work
 e2e_unmanaged_windows
 
 osr=--off-screen-rendering-enabled
 # The page's top-left corner on the screen (the menu bar is above it).
 page_top=60
-
-data_url() {
-  python3 -c 'import sys, urllib.parse
-print("data:text/html," + urllib.parse.quote(sys.argv[1], safe=""))' "$1"
-}
 
 run_probe() {
   "$e2e_runner" "$probe" "$@"
@@ -44,7 +34,7 @@ run_probe() {
 
 case $case_name in
   ime)
-    url=$(data_url '<title>ready</title><body style="margin:0">
+    url=$(e2e_data_url '<title>ready</title><body style="margin:0">
 <input id=f style="position:absolute;left:20px;top:20px;width:700px;height:80px;font-size:48px">
 <script>var composing = false;
 function show() { document.title = (composing ? "composing:" : "text:") + f.value; }
@@ -75,7 +65,7 @@ f.addEventListener("compositionend", function() {
   drop)
     printf 'twelve bytes' >"$work/dropped file.txt"
     file=$(e2e_windows_path "$work/dropped file.txt")
-    url=$(data_url '<title>ready</title><body style="margin:0;height:100vh">
+    url=$(e2e_data_url '<title>ready</title><body style="margin:0;height:100vh">
 <script>document.body.ondragover = function(e) { e.preventDefault();
   e.dataTransfer.dropEffect = "copy"; };
 document.body.ondrop = function(e) { e.preventDefault();
@@ -102,7 +92,7 @@ document.body.ondrop = function(e) { e.preventDefault();
     ;;
 
   drag-out)
-    url=$(data_url '<title>ready</title><body style="margin:0">
+    url=$(e2e_data_url '<title>ready</title><body style="margin:0">
 <a href="http://example.test/dragged" style="font-size:60px;position:absolute;left:20px;top:20px">Dragged link</a>
 <button onclick="document.title = &quot;clicked&quot;" style="position:absolute;left:20px;top:200px;width:200px;height:60px">Click</button>
 </body>')

@@ -22,17 +22,13 @@
 #               name and role
 set -uo pipefail
 
-if [ -z "${KOVREL_E2E_SCREEN:-}" ]; then
-  export KOVREL_E2E_SCREEN=1
-  exec "$(dirname "$0")/own_screen.sh" "$0" "$@"
-fi
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_use_own_screen "$@"
 
 exe=$1
 case_name=$2
 shots=$3
 probe=${4:-}
-source "$(dirname "$0")/e2e_lib.sh"
 e2e_unmanaged_windows
 
 # Pages of one flat colour, so that the page's area can be found on the

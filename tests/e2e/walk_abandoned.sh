@@ -15,68 +15,24 @@
 #          the walk with it
 set -uo pipefail
 
-if [ -z "${KOVREL_E2E_SCREEN:-}" ]; then
-  export KOVREL_E2E_SCREEN=1
-  exec "$(dirname "$0")/own_screen.sh" "$0" "$@"
-fi
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_use_own_screen "$@"
 
 exe=$1
 case_name=$2
 shots=$3
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/e2e_lib.sh"
 
-work=$(mktemp -d)
-counter_pid=
-cleanup() {
-  [ -n "$counter_pid" ] && kill "$counter_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# 30 x 30 x 80 folders: far more than a walk gets through in the seconds
-# the test waits for it, even though a folder given on the command line is
-# walked from the moment Kovrel starts, before its page shows.
+e2e_make_work
 tree="$work/big tree"
-for i in $(seq 1 30); do
-  mkdir -p "$tree/top $i/"mid{1..30}/leaf{1..80}
-done
+e2e_make_big_tree "$tree"
 folders=$(find "$tree" -type d | wc -l)
 small=$(e2e_make_fixture "$work" "Small tree")
 e2e_unmanaged_windows
-
-count_file="$work/opens"
-python3 "$here/folder_opens.py" "$tree" "$count_file" &
-counter_pid=$!
-deadline=$((SECONDS + 180))
-until [ -s "$count_file" ]; do
-  [ $SECONDS -lt $deadline ] || e2e_fail "the folder counter did not start"
-  kill -0 "$counter_pid" 2>/dev/null || e2e_fail "the folder counter ended"
-  sleep 0.1
-done
-opens() {
-  local n
-  n=$(cat "$count_file" 2>/dev/null)
-  [ "$n" = ready ] && n=0
-  echo "${n:-0}"
-}
-
-# Waits until the walk shows its progress in the title.
-wait_for_walk() {
-  local title deadline=$((SECONDS + 60))
-  while [ $SECONDS -lt $deadline ]; do
-    title=$(e2e_title "$e2e_window")
-    [[ $title == "Kovrel - Parsing "* ]] && return 0
-    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "Kovrel.exe ended early"
-    sleep 0.1
-  done
-  e2e_fail "no progress title; the title is \"$title\""
-}
+e2e_count_folder_opens "$tree"
 
 start_title="Kovrel (Version 1.0)"
 e2e_start "$(e2e_windows_path "$tree")" --url=kovrel://treesize.html
-wait_for_walk
+e2e_wait_for_walk
 e2e_shot "walk_${case_name}_walking"
 
 case $case_name in
@@ -84,12 +40,12 @@ case $case_name in
     # "&Home" is an item of the menu bar itself.
     xdotool windowfocus "$e2e_window" 2>/dev/null || true
     xdotool key --clearmodifiers alt+h
-    at_home=$(opens)
+    at_home=$(e2e_folder_opens)
     e2e_wait_for_title "$start_title" 20
     sleep 1
-    after_1s=$(opens)
+    after_1s=$(e2e_folder_opens)
     sleep 3
-    after_4s=$(opens)
+    after_4s=$(e2e_folder_opens)
     echo "folders opened: $at_home at Home, $after_1s a second later," \
       "$after_4s three more seconds later, of $folders"
     [ "$after_4s" -lt "$folders" ] ||
@@ -130,12 +86,13 @@ case $case_name in
     code=$?
     e2e_pid=
     [ "$code" -eq 0 ] || e2e_fail "exit code $code"
-    at_exit=$(opens)
+    at_exit=$(e2e_folder_opens)
     sleep 1
     echo "folders opened: $at_exit when Kovrel ended, of $folders"
     [ "$at_exit" -lt "$folders" ] ||
       e2e_fail "the walk was over before the close; the tree is too small"
-    [ "$(opens)" -eq "$at_exit" ] || e2e_fail "the tree is still being walked"
+    [ "$(e2e_folder_opens)" -eq "$at_exit" ] ||
+      e2e_fail "the tree is still being walked"
     ;;
   *) e2e_fail "unknown case: $case_name" ;;
 esac

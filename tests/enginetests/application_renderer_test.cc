@@ -10,6 +10,7 @@
 #include "engine/renderer_host/renderer_host.h"
 #include "engine_session.h"
 #include "gtest/gtest.h"
+#include "page_test.h"
 #include "test_renderer_app.h"
 
 namespace enginetest {
@@ -42,7 +43,7 @@ class FocusRecordingClient : public RecordingClient {
   std::vector<std::string> messages_;
 };
 
-class ApplicationRendererTest : public ::testing::Test {
+class ApplicationRendererTest : public PageTest<FocusRecordingClient> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(EnsureFrameworkRunning());
@@ -53,25 +54,12 @@ class ApplicationRendererTest : public ::testing::Test {
     // A renderer the framework started ahead, before the variable was set,
     // would serve the browser below as a test renderer.
     engine::RendererHost::DropSpare();
-    client_ = new FocusRecordingClient();
-    browser_ =
-        CreateTestBrowser(client_.get(), "kovrel://test.page/fields.html");
-    ASSERT_TRUE(browser_);
-    ASSERT_NE("", client_->WaitFor("OnLoadingStateChange done"));
+    OpenPage(new FocusRecordingClient(), "kovrel://test.page/fields.html");
   }
   void TearDown() override {
     SetEnvironmentVariableW(kRendererKindVariable, nullptr);
-    CloseTestBrowser(client_.get());
-    browser_ = nullptr;
+    PageTest::TearDown();
   }
-  std::string Eval(const std::string& expression) {
-    return Evaluate(browser_, "(() => { try { return String(" + expression +
-                                  "); } catch (e) { return 'threw ' + "
-                                  "e.message; } })()");
-  }
-
-  CefRefPtr<FocusRecordingClient> client_;
-  CefRefPtr<CefBrowser> browser_;
 };
 
 TEST_F(ApplicationRendererTest, PerformanceFunctionsAnswerAsTabulated) {

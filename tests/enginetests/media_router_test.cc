@@ -17,6 +17,7 @@
 #include "include/cef_resource_request_handler.h"
 #include "include/wrapper/cef_message_router.h"
 #include "include/wrapper/cef_resource_manager.h"
+#include "query_clients.h"
 #include "tests/kovrel/browser/media_router_query_handler.h"
 #include "tests/kovrel/browser/test_runner.h"
 
@@ -188,16 +189,14 @@ TEST(MediaRouterEngineTest, ContextsSharingAStorageShareItsRouter) {
 
 // Serves the test origin as the application does and routes its queries to
 // the media router page's handler.
-class MediaPageClient : public RecordingClient,
+class MediaPageClient : public RouterClient<client::MediaRouterQueryHandler>,
                         public CefResourceRequestHandler {
  public:
   MediaPageClient()
-      : manager_(new CefResourceManager()),
-        router_(CefMessageRouterBrowserSide::Create(CefMessageRouterConfig())) {
+      : RouterClient(CefMessageRouterConfig()),
+        manager_(new CefResourceManager()) {
     client::test_runner::SetupTestResources(manager_, &pages_);
-    router_->AddHandler(&handler_, false);
   }
-  ~MediaPageClient() override { router_->RemoveHandler(&handler_); }
 
   CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(
       CefRefPtr<CefBrowser>,
@@ -222,32 +221,10 @@ class MediaPageClient : public RecordingClient,
       CefRefPtr<CefRequest> request) override {
     return manager_->GetResourceHandler(browser, frame, request);
   }
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
-                                CefRefPtr<CefFrame> frame,
-                                CefProcessId source_process,
-                                CefRefPtr<CefProcessMessage> message) override {
-    return router_->OnProcessMessageReceived(browser, frame, source_process,
-                                             message);
-  }
-  bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
-                      CefRefPtr<CefFrame> frame,
-                      CefRefPtr<CefRequest> request,
-                      bool user_gesture,
-                      bool is_redirect) override {
-    router_->OnBeforeBrowse(browser, frame);
-    return RecordingClient::OnBeforeBrowse(browser, frame, request,
-                                           user_gesture, is_redirect);
-  }
-  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override {
-    router_->OnBeforeClose(browser);
-    RecordingClient::OnBeforeClose(browser);
-  }
 
  private:
   client::test_runner::StringResourceMap pages_;
   CefRefPtr<CefResourceManager> manager_;
-  client::MediaRouterQueryHandler handler_;
-  CefRefPtr<CefMessageRouterBrowserSide> router_;
   IMPLEMENT_REFCOUNTING(MediaPageClient);
 };
 

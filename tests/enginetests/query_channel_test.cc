@@ -9,6 +9,8 @@
 #include "engine_session.h"
 #include "gtest/gtest.h"
 #include "include/wrapper/cef_message_router.h"
+#include "page_test.h"
+#include "query_clients.h"
 
 namespace enginetest {
 namespace {
@@ -71,39 +73,7 @@ class TestQueryHandler : public CefMessageRouterBrowserSide::Handler {
   int canceled_ = 0;
 };
 
-// A recording client that carries the router as an application does.
-class QueryClient : public RecordingClient {
- public:
-  QueryClient() {
-    router_ = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
-    router_->AddHandler(&handler_, false);
-  }
-  ~QueryClient() override { router_->RemoveHandler(&handler_); }
-
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
-                                CefRefPtr<CefFrame> frame,
-                                CefProcessId source_process,
-                                CefRefPtr<CefProcessMessage> message) override {
-    return router_->OnProcessMessageReceived(browser, frame, source_process,
-                                             message);
-  }
-  bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
-                      CefRefPtr<CefFrame> frame,
-                      CefRefPtr<CefRequest> request,
-                      bool user_gesture,
-                      bool is_redirect) override {
-    router_->OnBeforeBrowse(browser, frame);
-    return RecordingClient::OnBeforeBrowse(browser, frame, request,
-                                           user_gesture, is_redirect);
-  }
-  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override {
-    router_->OnBeforeClose(browser);
-    RecordingClient::OnBeforeClose(browser);
-  }
-
-  TestQueryHandler handler_;
-  CefRefPtr<CefMessageRouterBrowserSide> router_;
-};
+using ChannelClient = RouterClient<TestQueryHandler>;
 
 const char kQueryPage[] =
     "<html><body><script>"
@@ -126,7 +96,7 @@ const char kForgeFunction[] =
     "  return x.status;"
     "}";
 
-class QueryChannelTest : public ::testing::Test {
+class QueryChannelTest : public PageTest<ChannelClient> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(EnsureFrameworkRunning());
@@ -135,26 +105,12 @@ class QueryChannelTest : public ::testing::Test {
     SetTestPage("/forger.html", "text/html",
                 std::string("<html><body><script>") + kForgeFunction +
                     "</script></body></html>");
-    client_ = new QueryClient();
-    browser_ =
-        CreateTestBrowser(client_.get(), "kovrel://test.page/query.html");
-    ASSERT_TRUE(browser_);
-    ASSERT_NE("", client_->WaitFor("OnLoadingStateChange done"));
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      for (const std::string& line : client_->Lines())
-        printf("  recorded: %s\n", line.c_str());
-    }
-    CloseTestBrowser(client_.get());
-    browser_ = nullptr;
+    OpenPage(new ChannelClient(CefMessageRouterConfig()),
+             "kovrel://test.page/query.html");
   }
   void Run(const std::string& script) {
     browser_->GetMainFrame()->ExecuteJavaScript(script, "", 0);
   }
-
-  CefRefPtr<QueryClient> client_;
-  CefRefPtr<CefBrowser> browser_;
 };
 
 TEST_F(QueryChannelTest, QueryGetsTheHandlersAnswer) {
@@ -183,23 +139,24 @@ TEST_F(QueryChannelTest, FailuresAndUnhandledQueriesReachOnFailure) {
 TEST_F(QueryChannelTest, NavigatingAwayCancelsAPendingQuery) {
   Run("ask('wait')");
   for (int i = 0;
-       i < 100 && client_->router_->GetPendingCount(nullptr, nullptr) == 0; ++i)
+       i < 100 && client_->router()->GetPendingCount(nullptr, nullptr) == 0;
+       ++i)
     Sleep(50);
-  ASSERT_EQ(1, client_->router_->GetPendingCount(nullptr, nullptr));
+  ASSERT_EQ(1, client_->router()->GetPendingCount(nullptr, nullptr));
   Run("location.href = 'other.html'");
   ASSERT_NE(
       "", client_->WaitFor("OnLoadEnd main 200 kovrel://test.page/other.html"));
-  for (int i = 0; i < 100 && client_->handler_.canceled() == 0; ++i)
+  for (int i = 0; i < 100 && client_->handler().canceled() == 0; ++i)
     Sleep(50);
-  EXPECT_EQ(1, client_->handler_.canceled());
-  EXPECT_EQ(0, client_->router_->GetPendingCount(nullptr, nullptr));
+  EXPECT_EQ(1, client_->handler().canceled());
+  EXPECT_EQ(0, client_->router()->GetPendingCount(nullptr, nullptr));
 }
 
 TEST_F(QueryChannelTest, PageCancellationReachesTheHandler) {
   Run("const id = ask('wait'); setTimeout(() => cefQueryCancel(id), 300)");
-  for (int i = 0; i < 100 && client_->handler_.canceled() == 0; ++i)
+  for (int i = 0; i < 100 && client_->handler().canceled() == 0; ++i)
     Sleep(50);
-  EXPECT_EQ(1, client_->handler_.canceled());
+  EXPECT_EQ(1, client_->handler().canceled());
 }
 
 TEST_F(QueryChannelTest, MalformedCallsThrowInThePage) {
@@ -267,7 +224,7 @@ TEST_F(QueryChannelTest, AQueryForgedForAnotherFrameIsRefused) {
   Run("ask('echo:main after')");
   ASSERT_NE("", client_->WaitFor("OnConsoleMessage 2 success echo:main after"));
 
-  const std::vector<std::string> received = client_->handler_.received();
+  const std::vector<std::string> received = client_->handler().received();
   auto saw = [&](const std::string& line) {
     return std::find(received.begin(), received.end(), line) != received.end();
   };
@@ -311,7 +268,7 @@ TEST_F(QueryChannelTest, TheQueryBindingIsHiddenAndCannotSpeakForAnotherFrame) {
   Run("ask('echo:main after')");
   ASSERT_NE("", client_->WaitFor("OnConsoleMessage 2 success echo:main after"));
 
-  const std::vector<std::string> received = client_->handler_.received();
+  const std::vector<std::string> received = client_->handler().received();
   EXPECT_NE(received.end(), std::find(received.begin(), received.end(),
                                       "echo:own through binding from "
                                       "kovrel://test.page/query.html"));

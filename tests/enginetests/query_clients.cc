@@ -4,35 +4,12 @@
 
 namespace enginetest {
 
-QueryClient::QueryClient(Echo echo) : handler_(echo) {
-  router_ = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
-  router_->AddHandler(&handler_, false);
-}
-
-QueryClient::~QueryClient() {
-  router_->RemoveHandler(&handler_);
-}
-
-bool QueryClient::OnProcessMessageReceived(
-    CefRefPtr<CefBrowser> browser,
-    CefRefPtr<CefFrame> frame,
-    CefProcessId source_process,
-    CefRefPtr<CefProcessMessage> message) {
-  return router_->OnProcessMessageReceived(browser, frame, source_process,
-                                           message);
-}
-
-void QueryClient::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
-  router_->OnBeforeClose(browser);
-  RecordingClient::OnBeforeClose(browser);
-}
-
-bool QueryClient::Handler::OnQuery(CefRefPtr<CefBrowser> browser,
-                                   CefRefPtr<CefFrame> frame,
-                                   int64 query_id,
-                                   const CefString& request,
-                                   bool persistent,
-                                   CefRefPtr<Callback> callback) {
+bool EchoQueryHandler::OnQuery(CefRefPtr<CefBrowser> browser,
+                               CefRefPtr<CefFrame> frame,
+                               int64 query_id,
+                               const CefString& request,
+                               bool persistent,
+                               CefRefPtr<Callback> callback) {
   if (echo_ == Echo::kRequest) {
     callback->Success(request);
   } else {

@@ -1,13 +1,14 @@
-// Clients for tests and benchmarks that use the query channel: one that
-// answers every query as an application's message router would, and an
-// opener that takes every new window its page asks for as a popup with such
-// a client of its own.
+// Clients for tests and benchmarks that use the query channel: a client
+// that carries a message router as an application's does, one whose router
+// answers every query with an echo, and an opener that takes every new
+// window its page asks for as a popup with such a client of its own.
 
 #ifndef KOVREL_TESTS_ENGINETESTS_QUERY_CLIENTS_H_
 #define KOVREL_TESTS_ENGINETESTS_QUERY_CLIENTS_H_
 
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_session.h"
@@ -21,34 +22,71 @@ enum class Echo {
   kRequestAndFrame,  // "echo <request> from <the asking frame's URL>"
 };
 
-class QueryClient : public RecordingClient {
+// A recording client with a browser-side message router whose one handler
+// is a |Handler| of its own. The router is told of every message from a
+// renderer, every navigation (which ends the navigating frame's queries)
+// and every closing browser, as an application's client tells it.
+template <class Handler>
+class RouterClient : public RecordingClient {
  public:
-  explicit QueryClient(Echo echo = Echo::kRequest);
-  ~QueryClient() override;
+  // |handler_args| go to the Handler's constructor.
+  template <class... HandlerArgs>
+  explicit RouterClient(const CefMessageRouterConfig& config,
+                        HandlerArgs&&... handler_args)
+      : handler_(std::forward<HandlerArgs>(handler_args)...),
+        router_(CefMessageRouterBrowserSide::Create(config)) {
+    router_->AddHandler(&handler_, false);
+  }
+  ~RouterClient() override { router_->RemoveHandler(&handler_); }
 
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
                                 CefRefPtr<CefFrame> frame,
                                 CefProcessId source_process,
-                                CefRefPtr<CefProcessMessage> message) override;
-  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
+                                CefRefPtr<CefProcessMessage> message) override {
+    return router_->OnProcessMessageReceived(browser, frame, source_process,
+                                             message);
+  }
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
+                      CefRefPtr<CefFrame> frame,
+                      CefRefPtr<CefRequest> request,
+                      bool user_gesture,
+                      bool is_redirect) override {
+    router_->OnBeforeBrowse(browser, frame);
+    return RecordingClient::OnBeforeBrowse(browser, frame, request,
+                                           user_gesture, is_redirect);
+  }
+  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override {
+    router_->OnBeforeClose(browser);
+    RecordingClient::OnBeforeClose(browser);
+  }
+
+  Handler& handler() { return handler_; }
+  CefRefPtr<CefMessageRouterBrowserSide> router() { return router_; }
 
  private:
-  class Handler : public CefMessageRouterBrowserSide::Handler {
-   public:
-    explicit Handler(Echo echo) : echo_(echo) {}
-    bool OnQuery(CefRefPtr<CefBrowser> browser,
-                 CefRefPtr<CefFrame> frame,
-                 int64 query_id,
-                 const CefString& request,
-                 bool persistent,
-                 CefRefPtr<Callback> callback) override;
-
-   private:
-    const Echo echo_;
-  };
-
   Handler handler_;
   CefRefPtr<CefMessageRouterBrowserSide> router_;
+};
+
+// Answers every query at once, as |echo| says.
+class EchoQueryHandler : public CefMessageRouterBrowserSide::Handler {
+ public:
+  explicit EchoQueryHandler(Echo echo) : echo_(echo) {}
+  bool OnQuery(CefRefPtr<CefBrowser> browser,
+               CefRefPtr<CefFrame> frame,
+               int64 query_id,
+               const CefString& request,
+               bool persistent,
+               CefRefPtr<Callback> callback) override;
+
+ private:
+  const Echo echo_;
+};
+
+class QueryClient : public RouterClient<EchoQueryHandler> {
+ public:
+  explicit QueryClient(Echo echo = Echo::kRequest)
+      : RouterClient(CefMessageRouterConfig(), echo) {}
 };
 
 // Takes every new window (popups and new tabs alike) as a popup browser

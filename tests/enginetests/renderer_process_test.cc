@@ -14,6 +14,8 @@
 #include "engine_session.h"
 #include "gtest/gtest.h"
 #include "include/wrapper/cef_message_router.h"
+#include "page_test.h"
+#include "query_clients.h"
 #include "test_renderer_app.h"
 
 namespace enginetest {
@@ -33,16 +35,9 @@ class EchoHandler : public CefMessageRouterBrowserSide::Handler {
 };
 
 // Records focus reports and carries a query channel with other names.
-class RendererClient : public RecordingClient {
+class RendererClient : public RouterClient<EchoHandler> {
  public:
-  RendererClient() {
-    CefMessageRouterConfig config;
-    config.js_query_function = kCustomQueryFunction;
-    config.js_cancel_function = kCustomCancelFunction;
-    router_ = CefMessageRouterBrowserSide::Create(config);
-    router_->AddHandler(&handler_, false);
-  }
-  ~RendererClient() override { router_->RemoveHandler(&handler_); }
+  RendererClient() : RouterClient(CustomChannel()) {}
 
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
                                 CefRefPtr<CefFrame> frame,
@@ -56,12 +51,8 @@ class RendererClient : public RecordingClient {
           " " + message->GetArgumentList()->GetString(1).ToString());
       return true;
     }
-    return router_->OnProcessMessageReceived(browser, frame, source_process,
-                                             message);
-  }
-  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override {
-    router_->OnBeforeClose(browser);
-    RecordingClient::OnBeforeClose(browser);
+    return RouterClient::OnProcessMessageReceived(browser, frame,
+                                                  source_process, message);
   }
   std::vector<std::string> focus() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -69,8 +60,13 @@ class RendererClient : public RecordingClient {
   }
 
  private:
-  EchoHandler handler_;
-  CefRefPtr<CefMessageRouterBrowserSide> router_;
+  static CefMessageRouterConfig CustomChannel() {
+    CefMessageRouterConfig config;
+    config.js_query_function = kCustomQueryFunction;
+    config.js_cancel_function = kCustomCancelFunction;
+    return config;
+  }
+
   std::mutex mutex_;
   std::vector<std::string> focus_;
 };
@@ -84,7 +80,7 @@ const char kNativePage[] =
     "<textarea id=d readonly></textarea>"
     "</body></html>";
 
-class RendererProcessTest : public ::testing::Test {
+class RendererProcessTest : public PageTest<RendererClient> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(EnsureFrameworkRunning());
@@ -92,28 +88,8 @@ class RendererProcessTest : public ::testing::Test {
     SetTestPage("/again.html", "text/html",
                 "<script>document.title = 'again ' + nativeAdd(1, 1);"
                 "</script>");
-    client_ = new RendererClient();
-    browser_ =
-        CreateTestBrowser(client_.get(), "kovrel://test.page/native.html");
-    ASSERT_TRUE(browser_);
-    ASSERT_NE("", client_->WaitFor("OnLoadingStateChange done"));
+    OpenPage(new RendererClient(), "kovrel://test.page/native.html");
   }
-  void TearDown() override {
-    if (HasFailure()) {
-      for (const std::string& line : client_->Lines())
-        printf("  recorded: %s\n", line.c_str());
-    }
-    CloseTestBrowser(client_.get());
-    browser_ = nullptr;
-  }
-  std::string Eval(const std::string& expression) {
-    return Evaluate(browser_, "(() => { try { return String(" + expression +
-                                  "); } catch (e) { return 'threw ' + "
-                                  "e.message; } })()");
-  }
-
-  CefRefPtr<RendererClient> client_;
-  CefRefPtr<CefBrowser> browser_;
 };
 
 TEST_F(RendererProcessTest, FunctionsExistBeforeThePagesOwnScripts) {

@@ -8,42 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/context.h"
 #include "gtest/gtest.h"
 #include "include/base/cef_logging.h"
-#include "include/cef_app.h"
-#include "osr_input_test_fakes.h"
-#include "tests/kovrel/browser/osr_client_handler.h"
+#include "osr_window_test_fixture_win.h"
 #include "tests/kovrel/browser/osr_d3d11_render_handler_win.h"
 #include "tests/kovrel/browser/osr_gl_render_handler_win.h"
-#include "tests/kovrel/browser/osr_window_win.h"
 
 namespace client {
 namespace {
-
-using fakes::FakeBrowser;
-using fakes::RecordingHost;
-
-class NullOwner : public OsrWindowOwner {
- public:
-  void OnNativeWindowCreated(HWND) override {}
-};
-
-class NullClientDelegate : public ClientHandler::Delegate {
- public:
-  void OnBrowserCreated(CefRefPtr<CefBrowser>) override {}
-  void OnBrowserClosing(CefRefPtr<CefBrowser>) override {}
-  void OnBrowserClosed(CefRefPtr<CefBrowser>) override {}
-  void OnSetAddress(const std::string&) override {}
-  void OnSetTitle(const std::string&) override {}
-  void OnSetFavicon(CefRefPtr<CefImage>) override {}
-  void OnSetFullscreen(bool) override {}
-  void OnAutoResize(const CefSize&) override {}
-  void OnSetLoadingState(bool, bool, bool) override {}
-  void OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) override {}
-  void OnTakeFocus(bool) override {}
-  void OnBeforeContextMenu(CefRefPtr<CefMenuModel>) override {}
-};
 
 HRESULT WINAPI NoDevice(IDXGIAdapter*,
                         D3D_DRIVER_TYPE,
@@ -73,41 +45,15 @@ class ErrorLog {
 
 const char kD3d11Failed[] = "Failed to initialize D3D11 rendering.";
 
-class OsrRendererChoiceTest : public testing::Test {
+class OsrRendererChoiceTest : public fakes::OsrWindowFixture {
  protected:
-  void SetUp() override {
-    cef_core::SetEngineHooksForTesting(nullptr);
-    ASSERT_TRUE(CefInitialize(CefMainArgs(::GetModuleHandleW(nullptr)),
-                              CefSettings(), nullptr, nullptr));
-    parent_ = CreateWindowExW(0, L"STATIC", L"parent",
-                              WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
-                              nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(parent_);
-    settings_.background_color = 0xFFFFFFFF;
-    settings_.begin_frame_rate = 30;
-    browser_ = new FakeBrowser(1, "about:blank");
-    host_ = new RecordingHost;
-    browser_->host = host_;
-  }
-
   void TearDown() override {
-    if (window_ && window_->hwnd())
-      window_->OnBeforeClose(browser_.get());
-    window_ = nullptr;
-    handler_ = nullptr;
+    OsrWindowFixture::TearDown();
     D3dDevice::SetCreateFunctionForTesting(nullptr);
-    if (parent_)
-      DestroyWindow(parent_);
-    for (int i = 0; i < 20; ++i)
-      CefDoMessageLoopWork();
-    CefShutdown();
   }
 
   OsrRenderHandlerWin* CreateWindowWithBrowser() {
-    window_ = new OsrWindowWin(&owner_, settings_);
-    handler_ =
-        new OsrClientHandler(&client_delegate_, window_.get(), "about:blank");
-    host_->client = handler_.get();
+    MakeWindow();
     window_->SetDeviceScaleFactor(1.0f);
     window_->CreateBrowser(parent_, {0, 0, 320, 200}, handler_.get(),
                            CefBrowserSettings(), nullptr, nullptr,
@@ -120,15 +66,7 @@ class OsrRendererChoiceTest : public testing::Test {
     return window_->render_handler();
   }
 
-  HWND parent_ = nullptr;
   ErrorLog log_;
-  OsrRendererSettings settings_;
-  NullOwner owner_;
-  NullClientDelegate client_delegate_;
-  scoped_refptr<OsrWindowWin> window_;
-  CefRefPtr<OsrClientHandler> handler_;
-  CefRefPtr<FakeBrowser> browser_;
-  CefRefPtr<RecordingHost> host_;
 };
 
 TEST_F(OsrRendererChoiceTest, SharedTexturesTakeDirect3D11) {

@@ -8,77 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "core/context.h"
 #include "gtest/gtest.h"
-#include "include/cef_app.h"
-#include "osr_input_test_fakes.h"
+#include "osr_window_test_fixture_win.h"
 #include "tests/kovrel/browser/browser_window_osr_win.h"
-#include "tests/kovrel/browser/osr_client_handler.h"
 #include "tests/kovrel/browser/osr_render_handler_win.h"
 
 namespace client {
 namespace {
 
-using fakes::FakeBrowser;
-using fakes::RecordingHost;
-
-class RecordingOwner : public OsrWindowOwner {
- public:
-  void OnNativeWindowCreated(HWND hwnd) override { created.push_back(hwnd); }
-  std::vector<HWND> created;
-};
-
-class NullClientDelegate : public ClientHandler::Delegate {
- public:
-  void OnBrowserCreated(CefRefPtr<CefBrowser>) override {}
-  void OnBrowserClosing(CefRefPtr<CefBrowser>) override {}
-  void OnBrowserClosed(CefRefPtr<CefBrowser>) override {}
-  void OnSetAddress(const std::string&) override {}
-  void OnSetTitle(const std::string&) override {}
-  void OnSetFavicon(CefRefPtr<CefImage>) override {}
-  void OnSetFullscreen(bool) override {}
-  void OnAutoResize(const CefSize&) override {}
-  void OnSetLoadingState(bool, bool, bool) override {}
-  void OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) override {}
-  void OnTakeFocus(bool) override {}
-  void OnBeforeContextMenu(CefRefPtr<CefMenuModel>) override {}
-};
-
-class OsrWindowTest : public testing::Test {
+class OsrWindowTest : public fakes::OsrWindowFixture {
  protected:
   void SetUp() override {
-    cef_core::SetEngineHooksForTesting(nullptr);
-    ASSERT_TRUE(CefInitialize(CefMainArgs(::GetModuleHandleW(nullptr)),
-                              CefSettings(), nullptr, nullptr));
-    parent_ = CreateWindowExW(0, L"STATIC", L"parent",
-                              WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
-                              nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(parent_);
-    settings_.background_color = 0xFFFFFFFF;
-    settings_.begin_frame_rate = 30;
-    window_ = new OsrWindowWin(&owner_, settings_);
-    handler_ =
-        new OsrClientHandler(&client_delegate_, window_.get(), "about:blank");
-    browser_ = new FakeBrowser(1, "about:blank");
-    host_ = new RecordingHost;
-    host_->client = handler_.get();
-    browser_->host = host_;
-  }
-
-  void TearDown() override {
-    if (window_ && window_->hwnd())
-      window_->OnBeforeClose(browser_.get());
-    window_ = nullptr;
-    handler_ = nullptr;
-    if (parent_)
-      DestroyWindow(parent_);
-    Pump();
-    CefShutdown();
-  }
-
-  static void Pump() {
-    for (int i = 0; i < 20; ++i)
-      CefDoMessageLoopWork();
+    ASSERT_NO_FATAL_FAILURE(OsrWindowFixture::SetUp());
+    MakeWindow();
   }
 
   // The native window at |rect|, the browser created in it, its first
@@ -92,15 +34,6 @@ class OsrWindowTest : public testing::Test {
     Pump();
     host_->calls.clear();
   }
-
-  HWND parent_ = nullptr;
-  OsrRendererSettings settings_;
-  RecordingOwner owner_;
-  NullClientDelegate client_delegate_;
-  scoped_refptr<OsrWindowWin> window_;
-  CefRefPtr<OsrClientHandler> handler_;
-  CefRefPtr<FakeBrowser> browser_;
-  CefRefPtr<RecordingHost> host_;
 };
 
 TEST_F(OsrWindowTest, CreationTellsTheOwnerAndAttachesARenderer) {
