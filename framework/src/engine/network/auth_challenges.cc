@@ -7,6 +7,7 @@
 
 #include "cdp/fetch.h"
 #include "engine/ui_task.h"
+#include "engine/network/origin.h"
 #include "engine/network/url_mapping.h"
 #include "include/cef_auth_callback.h"
 #include "include/cef_request_handler.h"
@@ -50,26 +51,6 @@ class AuthCallbackImpl : public CefAuthCallback {
   std::atomic<bool> answered_{false};
   IMPLEMENT_REFCOUNTING(AuthCallbackImpl);
 };
-
-// "http://host:port" -> host and port (the scheme's default when absent).
-void SplitOrigin(const std::string& origin, std::string* host, int* port) {
-  std::string rest = origin;
-  size_t scheme_end = rest.find("://");
-  bool https = rest.compare(0, 5, "https") == 0;
-  if (scheme_end != std::string::npos)
-    rest = rest.substr(scheme_end + 3);
-  rest = rest.substr(0, rest.find('/'));
-  size_t colon = rest.rfind(':');
-  size_t bracket = rest.rfind(']');
-  if (colon != std::string::npos &&
-      (bracket == std::string::npos || colon > bracket)) {
-    *host = rest.substr(0, colon);
-    *port = atoi(rest.c_str() + colon + 1);
-  } else {
-    *host = rest;
-    *port = https ? 443 : 80;
-  }
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "engine/browser/engine_channel.h"
 #include "engine/browser/page_attachments.h"
 #include "engine/engine.h"
+#include "engine/network/origin.h"
 #include "include/base/cef_logging.h"
 
 namespace engine {
@@ -47,25 +48,6 @@ URLRequestLoader::Headers FromEntries(
   for (const auto& entry : entries)
     headers.emplace_back(entry.name, entry.value);
   return headers;
-}
-
-// "http://host:port" of an auth challenge as host and port.
-void SplitOrigin(const std::string& origin, std::string* host, int* port) {
-  std::string rest = origin;
-  const size_t scheme = rest.find("://");
-  const bool https = rest.compare(0, 6, "https:") == 0;
-  if (scheme != std::string::npos)
-    rest = rest.substr(scheme + 3);
-  rest = rest.substr(0, rest.find('/'));
-  *port = https ? 443 : 80;
-  const size_t colon = rest.rfind(':');
-  // A bracketed IPv6 address has colons of its own.
-  if (colon != std::string::npos &&
-      rest.find(']', colon) == std::string::npos) {
-    *port = atoi(rest.c_str() + colon + 1);
-    rest = rest.substr(0, colon);
-  }
-  *host = rest;
 }
 
 }  // namespace
