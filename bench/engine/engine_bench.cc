@@ -115,6 +115,7 @@ struct Figures {
   double native_median_ms = -1;
   double native_p99_ms = -1;
   double fps = -1;
+  std::string tail;  // the page's line on the slowest round trips
 };
 
 // What follows a figure's name: "split 1.00 2.00" -> {1.00, 2.00}.
@@ -187,6 +188,14 @@ bool MeasureFramework(bool over_websocket, int queries, Figures* figures) {
           "      ' calls: ' + e); return; }"
           "  const median = (list) => list.sort((a, b) => a - b)["
           "      Math.floor(list.length / 2)].toFixed(2);"
+          "  const slowest = times.map((t, i) => [t, i]).sort((a, b) => b[0] - a[0])"
+          "      .slice(0, 12).map(([t, i]) => i + ':' + calls[i].toFixed(1) + '+' +"
+          "          answers[i].toFixed(1));"
+          "  const order = times.slice().sort((a, b) => a - b);"
+          "  const at = (f) => order[Math.floor(order.length * f)].toFixed(2);"
+          "  console.log('tail p90 ' + at(0.9) + ' p95 ' + at(0.95) + ' max ' +"
+          "      order[order.length - 1].toFixed(2) + '; slowest (index:call+answer ms) ' +"
+          "      slowest.join(' '));"
           "  console.log('split ' + median(calls) + ' ' + median(answers));"
           "  const natives = [];"
           "  for (let i = 0; i < " +
@@ -205,6 +214,7 @@ bool MeasureFramework(bool over_websocket, int queries, Figures* figures) {
       "", 0);
   std::string latency =
       client->WaitFor("OnConsoleMessage 2 latency", 60000 + queries * 300);
+  figures->tail = client->WaitFor("OnConsoleMessage 2 tail", 0);
   PairOf(client->WaitFor("OnConsoleMessage 2 split", 0), "split",
          &figures->call_ms, &figures->answer_ms);
   PairOf(client->WaitFor("OnConsoleMessage 2 native", 0), "native",
@@ -290,6 +300,13 @@ int main() {
         "[%s]   split: the call until cefQuery returns median %.2f ms, the "
         "answer back to the page's callback median %.2f ms\n",
         name, f.call_ms, f.answer_ms);
+    const size_t tail_at = f.tail.find("tail ");
+    if (tail_at != std::string::npos) {
+      // The console line ends with where it was logged.
+      std::string tail = f.tail.substr(tail_at);
+      tail = tail.substr(0, tail.rfind(" @"));
+      printf("[%s]   %s\n", name, tail.c_str());
+    }
     printf(
         "[%s] synchronous native function round trip over %d calls: median "
         "%.2f ms, p99 %.2f ms\n",
