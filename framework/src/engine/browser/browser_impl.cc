@@ -288,20 +288,15 @@ void BrowserImpl::OnAttached(const std::string& target_id,
       self->PostUi([self] { self->OnReady(); });
     if (url.empty())
       return;
-    if (waiting && self->is_popup_) {
-      // A held popup's page commands (its scripts for new documents among
-      // them) wait in its renderer until it runs; its first document must
-      // not come before they are in place, or that document runs without
-      // them (seen with the DevTools window, which never reported its
-      // title). The renderer runs now, so its answer means they are.
-      self->session_.Send(
-          cdp::runtime::Evaluate{"1", {}, {}, 0},
-          [self, url](const cdp::Response<cdp::runtime::EvaluateResult>&) {
-            self->Navigate(url, std::string());
-          });
-      return;
-    }
-    self->Navigate(url, std::string());
+    auto navigate = [self, url] { self->Navigate(url, std::string()); };
+    // A held popup's page commands (its scripts for new documents among
+    // them) wait in its renderer until it runs; its first document must not
+    // come before they are in place, or that document runs without them
+    // (seen with the DevTools window, which never reported its title).
+    if (waiting && self->is_popup_)
+      self->AfterRendererAnswers(navigate);
+    else
+      navigate();
   };
   // Commands run in order: once this is answered the page can be driven.
   // A held popup's renderer may not answer before it runs (its opener waits
@@ -315,9 +310,13 @@ void BrowserImpl::OnAttached(const std::string& target_id,
                   });
     return;
   }
+  AfterRendererAnswers(go_on);
+}
+
+void BrowserImpl::AfterRendererAnswers(std::function<void()> then) {
   session_.Send(
       cdp::runtime::Evaluate{"1", {}, {}, 0},
-      [go_on](const cdp::Response<cdp::runtime::EvaluateResult>&) { go_on(); });
+      [then](const cdp::Response<cdp::runtime::EvaluateResult>&) { then(); });
 }
 
 void BrowserImpl::GiveUpInitialDocument() {

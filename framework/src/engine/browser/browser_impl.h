@@ -276,6 +276,9 @@ class BrowserImpl : public CefBrowser,
   // A held popup leaves its first, empty document before it runs, so that
   // the page it goes on to gets its own window and page script.
   void GiveUpInitialDocument();
+  // Runs |then| once the page's renderer has answered, i.e. runs and has
+  // taken every command sent before.
+  void AfterRendererAnswers(std::function<void()> then);
   // The new page of a browser that had one: its window shows it; UI thread.
   void OnReplaced();
   // The page can be driven: the window and OnAfterCreated; UI thread.
