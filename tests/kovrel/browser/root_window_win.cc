@@ -298,7 +298,10 @@ void RootWindowWin::CreateRootWindow(const CefBrowserSettings& settings,
   CreateWindowExW(ex_style, window_class.c_str(), window_title.c_str(),
                   kRootWindowStyle, placement.x, placement.y, placement.width,
                   placement.height, nullptr, nullptr, instance, this);
-  CHECK(hwnd_);
+  // Without its window the application cannot go on; the error tells why
+  // the system refused it.
+  CHECK(hwnd_) << "the main window could not be created (Windows error "
+               << GetLastError() << ")";
 
   if (IsProcessPerMonitorDpiAware() && !called_enable_non_client_dpi_scaling_)
     EnableChildWindowDpiMessageIfPresent(hwnd_, true);
