@@ -27,6 +27,7 @@ void ScreenFrames::Subscribe(cdp::Session& session) {
           std::lock_guard<std::mutex> lock(mutex_);
           if (!started_)
             return;
+          arrivals_.Note(FrameArrivals::Clock::now());
         }
         host_->session().Send(cdp::page::ScreencastFrameAck{e.session_id});
         std::string bytes;
@@ -36,7 +37,16 @@ void ScreenFrames::Subscribe(cdp::Session& session) {
       });
 }
 
+bool ScreenFrames::FrameMayBeMissing() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return arrivals_.MayBeMissing();
+}
+
 void ScreenFrames::RequestSettled() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    arrivals_.Clear();
+  }
   CefRefPtr<CefBrowser> keep = host_->browser();
   metrics_->BeginCapture();
   host_->session().Send(

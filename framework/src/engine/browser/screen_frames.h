@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/browser/frame_arrivals.h"
 #include "engine/browser/page_host.h"
 #include "engine/windows/frame_decoder_win.h"
 
@@ -32,6 +33,9 @@ class ScreenFrames : public PageFeature {
   void Start();
   // Asks the page for a picture of what it shows now; UI thread.
   void RequestSettled();
+  // Whether the page may have drawn something whose frame never came since
+  // the last picture asked for.
+  bool FrameMayBeMissing();
 
   // PageFeature:
   void Subscribe(cdp::Session& session) override;
@@ -51,6 +55,7 @@ class ScreenFrames : public PageFeature {
   // Only a windowed browser's frames are decoded here; a windowless one
   // has its own path.
   bool started_ = false;
+  FrameArrivals arrivals_;
   bool decode_scheduled_ = false;
   std::string pending_frame_;
   bool pending_settled_ = false;

@@ -110,6 +110,7 @@ constexpr UINT_PTR kSettleTimer = 1;
 constexpr UINT kSettleDelayMs = 400;
 
 void BrowserWindow::OnFrame(const DecodedFrame& frame) {
+  picture_expected_ = false;
   ShowFrame(frame);
   if (!hwnd_)
     return;
@@ -120,10 +121,12 @@ void BrowserWindow::OnFrame(const DecodedFrame& frame) {
 }
 
 void BrowserWindow::OnSettledFrame(const DecodedFrame& frame) {
+  picture_expected_ = false;
   ShowFrame(frame);
 }
 
 void BrowserWindow::ExpectPicture() {
+  picture_expected_ = true;
   if (hwnd_)
     SetTimer(hwnd_, kSettleTimer, kSettleDelayMs, nullptr);
 }
@@ -199,7 +202,13 @@ LRESULT BrowserWindow::HandleMessage(UINT message, WPARAM w, LPARAM l) {
         break;
       KillTimer(hwnd_, kSettleTimer);
       frames_since_settle_request_ = 0;
-      parts_.screen->RequestSettled();
+      // A picture costs the page a frame's work while it may be answering
+      // the application; it is only asked for when the window could
+      // otherwise keep showing a state the page has left.
+      if (picture_expected_ || parts_.screen->FrameMayBeMissing()) {
+        picture_expected_ = false;
+        parts_.screen->RequestSettled();
+      }
       return 0;
     case WM_SIZE:
       parts_.metrics->OnViewResized(LOWORD(l), HIWORD(l));

@@ -95,6 +95,8 @@ class BrowserWindow {
   // Frames since the page was last asked for a settled picture; that request
   // itself makes the page send one.
   int frames_since_settle_request_ = 0;
+  // A picture was expected and no frame has come since.
+  bool picture_expected_ = false;
   int click_count_ = 0;
   bool mouse_tracking_ = false;
   std::shared_ptr<AxWindowState> accessibility_;
