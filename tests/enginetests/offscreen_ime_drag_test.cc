@@ -225,6 +225,24 @@ TEST_F(OffscreenImeDragTest, ComposesInTheFieldThenCommits) {
       Evaluate(browser_, "log.join()"));
 }
 
+// The page is asked where a composition is drawn once it shows it, so an
+// answer can come late; one for a composition already replaced must not
+// arrive after the answer for its successor.
+TEST_F(OffscreenImeDragTest, TheLastCompositionsPlaceIsTheOneThatStays) {
+  Open("/ime_replaced.html", kFieldPage);
+  FocusField("ab");
+  const CefRange no_range(-1, -1);
+  browser_->GetHost()->ImeSetComposition("xyz", {}, no_range, CefRange(3, 3));
+  browser_->GetHost()->ImeSetComposition("pq", {}, no_range, CefRange(2, 2));
+  ASSERT_EQ("abpq|4",
+            WaitForValue("f.value + '|' + f.selectionStart", "abpq|4"));
+  ASSERT_NE("", client_->WaitFor("OnImeCompositionRangeChanged 2-4"));
+  // Longer than the page waits for a composition to show.
+  Sleep(1000);
+  EXPECT_EQ(CefRange(2, 4), client_->range());
+  EXPECT_EQ(2u, client_->bounds().size());
+}
+
 TEST_F(OffscreenImeDragTest, CancellingRemovesTheCompositionOnly) {
   Open("/ime_cancel.html", kFieldPage);
   FocusField("keep");

@@ -12,82 +12,101 @@ using devtools::Json;
 namespace {
 
 // Where the composed characters are, in the page's CSS pixels of the
-// viewport: (length, caret within the composition) -> JSON text
-// {from, to, rects: [[x, y, width, height], …]}, or "" when the focus is
-// in no text. A text field draws its text in its own inner box, which the
-// page cannot measure, so a hidden copy of the field with the same font,
-// padding, border and scroll offset stands in for it.
-const char kBoundsScript[] = R"JS((function(length, caret) {
-  var el = document.activeElement;
-  while (el && el.shadowRoot && el.shadowRoot.activeElement)
-    el = el.shadowRoot.activeElement;
-  var rects = [], from = 0;
-  function box(r) {
-    rects.push([r.left, r.top, r.width, r.height]);
-  }
-  if (el && (el.tagName == 'INPUT' || el.tagName == 'TEXTAREA') &&
-      typeof el.selectionStart == 'number') {
-    from = Math.max(0, el.selectionStart - caret);
-    var style = getComputedStyle(el), at = el.getBoundingClientRect();
-    var copy = document.createElement('div');
-    ['fontFamily', 'fontSize', 'fontWeight', 'fontStyle', 'fontVariant',
-     'letterSpacing', 'wordSpacing', 'textTransform', 'textIndent',
-     'textAlign', 'direction', 'tabSize', 'lineHeight', 'boxSizing',
-     'paddingTop', 'paddingRight', 'paddingBottom', 'paddingLeft',
-     'borderTopWidth', 'borderRightWidth', 'borderBottomWidth',
-     'borderLeftWidth'].forEach(function(p) { copy.style[p] = style[p]; });
-    copy.style.position = 'fixed';
-    copy.style.left = at.left + 'px';
-    copy.style.top = at.top + 'px';
-    copy.style.width = at.width + 'px';
-    copy.style.height = at.height + 'px';
-    copy.style.boxSizing = 'border-box';
-    copy.style.borderStyle = 'solid';
-    copy.style.borderColor = 'transparent';
-    copy.style.overflow = 'hidden';
-    copy.style.visibility = 'hidden';
-    copy.style.pointerEvents = 'none';
-    if (el.tagName == 'INPUT') {
-      copy.style.whiteSpace = 'pre';
-      // A single-line field centres its line.
-      var inner = at.height - parseFloat(style.paddingTop) -
-          parseFloat(style.paddingBottom) - parseFloat(style.borderTopWidth) -
-          parseFloat(style.borderBottomWidth);
-      copy.style.lineHeight = Math.max(0, inner) + 'px';
+// viewport: (composed text, caret within the composition) -> a promise of
+// JSON text {from, to, rects: [[x, y, width, height], …]}, or "" when the
+// focus is in no text. A text field draws its text in its own inner box,
+// which the page cannot measure, so a hidden copy of the field with the
+// same font, padding, border and scroll offset stands in for it.
+// The composition reaches the page on another path than this script, which
+// may run first and would measure the text before it; so the script waits
+// (briefly) until the field holds the composed text where it measures.
+const char kBoundsScript[] = R"JS((function(text, caret) {
+  var length = text.length;
+  // |exact|: only once the field holds the composed text; null before.
+  function measure(exact) {
+    var el = document.activeElement;
+    while (el && el.shadowRoot && el.shadowRoot.activeElement)
+      el = el.shadowRoot.activeElement;
+    var rects = [], from = 0;
+    function box(r) {
+      rects.push([r.left, r.top, r.width, r.height]);
+    }
+    if (el && (el.tagName == 'INPUT' || el.tagName == 'TEXTAREA') &&
+        typeof el.selectionStart == 'number') {
+      from = Math.max(0, el.selectionStart - caret);
+      var style = getComputedStyle(el), at = el.getBoundingClientRect();
+      var copy = document.createElement('div');
+      ['fontFamily', 'fontSize', 'fontWeight', 'fontStyle', 'fontVariant',
+       'letterSpacing', 'wordSpacing', 'textTransform', 'textIndent',
+       'textAlign', 'direction', 'tabSize', 'lineHeight', 'boxSizing',
+       'paddingTop', 'paddingRight', 'paddingBottom', 'paddingLeft',
+       'borderTopWidth', 'borderRightWidth', 'borderBottomWidth',
+       'borderLeftWidth'].forEach(function(p) { copy.style[p] = style[p]; });
+      copy.style.position = 'fixed';
+      copy.style.left = at.left + 'px';
+      copy.style.top = at.top + 'px';
+      copy.style.width = at.width + 'px';
+      copy.style.height = at.height + 'px';
+      copy.style.boxSizing = 'border-box';
+      copy.style.borderStyle = 'solid';
+      copy.style.borderColor = 'transparent';
+      copy.style.overflow = 'hidden';
+      copy.style.visibility = 'hidden';
+      copy.style.pointerEvents = 'none';
+      if (el.tagName == 'INPUT') {
+        copy.style.whiteSpace = 'pre';
+        // A single-line field centres its line.
+        var inner = at.height - parseFloat(style.paddingTop) -
+            parseFloat(style.paddingBottom) - parseFloat(style.borderTopWidth) -
+            parseFloat(style.borderBottomWidth);
+        copy.style.lineHeight = Math.max(0, inner) + 'px';
+      } else {
+        copy.style.whiteSpace = 'pre-wrap';
+        copy.style.overflowWrap = 'break-word';
+      }
+      var value = el.value;
+      if (exact && value.slice(from, from + length) != text) return null;
+      copy.appendChild(document.createTextNode(value.slice(0, from)));
+      var spans = [];
+      for (var i = from; i < Math.min(value.length, from + length); ++i) {
+        var span = document.createElement('span');
+        span.textContent = value[i];
+        copy.appendChild(span);
+        spans.push(span);
+      }
+      copy.appendChild(document.createTextNode(value.slice(from + length)));
+      document.documentElement.appendChild(copy);
+      copy.scrollTop = el.scrollTop;
+      copy.scrollLeft = el.scrollLeft;
+      spans.forEach(function(s) { box(s.getBoundingClientRect()); });
+      copy.remove();
     } else {
-      copy.style.whiteSpace = 'pre-wrap';
-      copy.style.overflowWrap = 'break-word';
+      var sel = getSelection();
+      if (!sel || !sel.rangeCount || !sel.focusNode ||
+          sel.focusNode.nodeType != Node.TEXT_NODE)
+        return '';
+      var node = sel.focusNode;
+      from = Math.max(0, sel.focusOffset - caret);
+      if (exact && node.data.slice(from, from + length) != text) return null;
+      for (var j = from; j < Math.min(node.length, from + length); ++j) {
+        var range = document.createRange();
+        range.setStart(node, j);
+        range.setEnd(node, j + 1);
+        box(range.getBoundingClientRect());
+      }
     }
-    var value = el.value;
-    copy.appendChild(document.createTextNode(value.slice(0, from)));
-    var spans = [];
-    for (var i = from; i < Math.min(value.length, from + length); ++i) {
-      var span = document.createElement('span');
-      span.textContent = value[i];
-      copy.appendChild(span);
-      spans.push(span);
-    }
-    copy.appendChild(document.createTextNode(value.slice(from + length)));
-    document.documentElement.appendChild(copy);
-    copy.scrollTop = el.scrollTop;
-    copy.scrollLeft = el.scrollLeft;
-    spans.forEach(function(s) { box(s.getBoundingClientRect()); });
-    copy.remove();
-  } else {
-    var sel = getSelection();
-    if (!sel || !sel.rangeCount || !sel.focusNode ||
-        sel.focusNode.nodeType != Node.TEXT_NODE)
-      return '';
-    var node = sel.focusNode;
-    from = Math.max(0, sel.focusOffset - caret);
-    for (var j = from; j < Math.min(node.length, from + length); ++j) {
-      var range = document.createRange();
-      range.setStart(node, j);
-      range.setEnd(node, j + 1);
-      box(range.getBoundingClientRect());
-    }
+    return JSON.stringify({from: from, to: from + rects.length, rects: rects});
   }
-  return JSON.stringify({from: from, to: from + rects.length, rects: rects});
+  return new Promise(function(done) {
+    var tries = 0;
+    (function attempt() {
+      // A page that changes the composed text itself never shows it as
+      // sent; its field is then measured as it is.
+      var answer = measure(++tries < 50);
+      if (answer !== null) return done(answer);
+      setTimeout(attempt, 10);
+    })();
+  });
 }))JS";
 
 // The framework's "no range" is 0xFFFFFFFF in both ends, which reads as
@@ -121,7 +140,7 @@ void ImeComposition::Set(const CefString& text,
   }
   host_->session().Send(command);
   if (!command.text.empty())
-    ReportBounds(length, command.selection_start);
+    ReportBounds(command.text, command.selection_start);
 }
 
 void ImeComposition::Commit(const CefString& text) {
@@ -157,25 +176,34 @@ void ImeComposition::Interrupted() {
   composing_.clear();
 }
 
-void ImeComposition::ReportBounds(int length, int selection_start) {
+void ImeComposition::ReportBounds(const std::string& text,
+                                  int selection_start) {
   cdp::runtime::Evaluate evaluate;
   evaluate.expression = std::string(kBoundsScript) + "(" +
-                        std::to_string(length) + "," +
+                        cdp::runtime::ScriptStringLiteral(text) + "," +
                         std::to_string(selection_start) + ")";
   evaluate.return_by_value = true;
+  evaluate.await_promise = true;
   evaluate.silent = true;
   PageHost* host = host_;
-  ViewMetrics* metrics = metrics_;
   CefRefPtr<CefBrowser> keep = host_->browser();
   host_->session().Send(
-      evaluate, [host, metrics,
+      evaluate, [this, host, text,
                  keep](const cdp::Response<cdp::runtime::EvaluateResult>& r) {
         if (!r.ok || !r.result.result.value_is_string)
           return;
+        {
+          // The page may have waited for the text; a composition that has
+          // moved on since has its own answer coming, and a stale one
+          // arriving after it would misplace the candidate window.
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (composing_ != text)
+            return;
+        }
         CefRange range;
         std::vector<CefRect> bounds;
-        if (!ParseBounds(r.result.result.value, metrics->zoom_factor(), &range,
-                         &bounds)) {
+        if (!ParseBounds(r.result.result.value, metrics_->zoom_factor(),
+                         &range, &bounds)) {
           return;
         }
         host->PostUi([host, range, bounds] {

@@ -50,9 +50,9 @@ class ImeComposition {
                           std::vector<CefRect>* bounds);
 
  private:
-  // Asks the page where the |length| characters of the composition are,
-  // the caret standing |selection_start| characters into it.
-  void ReportBounds(int length, int selection_start);
+  // Asks the page where the characters of the composition |text| are, the
+  // caret standing |selection_start| characters into it.
+  void ReportBounds(const std::string& text, int selection_start);
 
   PageHost* const host_;
   ViewMetrics* const metrics_;
